@@ -1,0 +1,86 @@
+#pragma once
+// A behaviour or piece of data attached to a game object.
+//
+// Lifecycle (the engine calls what a component overrides):
+//   Awake      once, when its object is first active in the hierarchy
+//   OnEnable   each time it becomes enabled on an active object (after Awake)
+//   Start      once, before its first Update, at the start of the next frame
+//   Update / LateUpdate   every frame while enabled and active
+//   OnDisable  each time it stops being enabled and active (also before OnDestroy)
+//   OnDestroy  once, when it is removed at the end of the frame (only if it woke)
+//   OnCollisionEnter / OnTriggerEnter   physics contacts (see engine/physics)
+//   OnApplicationPause / OnApplicationQuit   platform events
+// A disabled component, or one on an inactive object, gets no frame calls.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace updraft {
+
+class GameObject;
+class Transform;
+class FieldVisitor;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // The type name used in scene files ("Rigidbody"); set by UPDRAFT_COMPONENT.
+  virtual const char* TypeName() const = 0;
+  // Declares the authored fields (see engine/io/Fields.h).
+  virtual void Visit(FieldVisitor&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationQuit() {}
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // Runs the routine now up to its first wait; it then resumes where the
+  // frame order says. Stops when this component's object is removed.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class ComponentRegistry;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool started_ = false;
+  bool live_ = false;  // OnEnable delivered and OnDisable not yet
+  bool wantsUpdate_ = false;
+  bool wantsLateUpdate_ = false;
+  uint64_t order_ = 0;  // creation order across the scene
+};
+
+}  // namespace updraft
+
+// Declares a component's scene-file type name.
+#define UPDRAFT_COMPONENT(Type)                         \
+ public:                                                \
+  static constexpr const char* kTypeName = #Type;       \
+  const char* TypeName() const override { return kTypeName; }

@@ -1,0 +1,145 @@
+#pragma once
+// The scene: owns every game object and runs the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneSystem.h"
+
+namespace updraft {
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene game code creates objects in and instantiates into.
+  static Scene* Active();
+  static void SetActive(Scene* scene);
+
+  // A new, active root object (or under `parent`), live at once.
+  GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+  // Marks an object and its subtree, or one component, for removal at the end
+  // of the frame (see Object.h for what a marked object answers).
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+
+  // Deep-copies a template tree under `parent` (local values kept). References
+  // into the template point at the copies; others are kept. The copies wake
+  // and enable inside the call; an inactive template root copies inactive.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                          Transform* parent = nullptr);
+
+  // One pass of the frame order; renders when `render` is true. The one
+  // function a platform loop (window, browser, simulator) calls per tick.
+  void Tick(float realStep, bool render);
+
+  void ApplicationPause(bool paused);
+  void ApplicationQuit();
+
+  // For loaders: objects made dormant get no lifecycle calls until Wake,
+  // which wakes and enables the whole tree.
+  void Wake(GameObject* root);
+  GameObject* CreateDormant(std::string name, Transform* parent);
+  void AttachDormant(GameObject* go, std::unique_ptr<Component> c);
+  GameObject* InstantiateDormant(const GameObject& original, Transform* parent);
+
+  // Every root object in creation order.
+  std::vector<GameObject*> Roots() const;
+  GameObject* Find(std::string_view name) const;  // first live object with this name
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (!o->IsDestroyed() && o->activeInHierarchy())
+        for (auto& c : o->components())
+          if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType() const {
+    auto all = FindObjectsOfType<T>();
+    return all.empty() ? nullptr : all.front();
+  }
+  size_t objectCount() const { return objects_.size(); }
+
+  // Systems: one of each type per scene, made on first request.
+  template <class T>
+  T& GetOrAddSystem() {
+    auto it = systemsByType_.find(typeid(T));
+    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
+    auto sys = std::make_unique<T>();
+    T* raw = sys.get();
+    AddSystem(std::move(sys), typeid(T));
+    return *raw;
+  }
+  template <class T>
+  T* GetSystem() const {
+    auto it = systemsByType_.find(typeid(T));
+    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Routines (see Routine.h).
+  RoutineId StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* owner);
+  size_t routineCount() const { return routines_.size(); }
+
+  // A scene that only holds templates never runs lifecycle calls.
+  bool isTemplateStore = false;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct RunningRoutine {
+    RoutineId id;
+    Routine::Handle handle;
+    std::weak_ptr<ObjectHandle> owner;
+    bool stopped = false;
+  };
+
+  void AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type);
+  void Register(Component* c);
+  void SetLive(Component* c, bool live);
+  void RefreshTree(GameObject* go);
+  void MarkDestroyed(GameObject* go);
+  void RunStarts();
+  void RunUpdates();
+  void RunLateUpdates();
+  void ResumeRoutines(WaitKind kind);
+  bool Resume(RunningRoutine& r);
+  void Sweep();
+  void RemoveTree(GameObject* go);
+  GameObject* CopyTree(const GameObject& src, Transform* parent,
+                       std::unordered_map<const Object*, Object*>& map,
+                       std::vector<std::pair<const Component*, Component*>>& pairs);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> updates_;      // creation order
+  std::vector<Component*> lateUpdates_;  // creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
+  std::vector<RunningRoutine> routines_;
+  RoutineId nextRoutine_ = 0;
+  uint64_t nextOrder_ = 0;
+  bool sweepNeeded_ = false;
+};
+
+// Shorthands for the active scene.
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation, Transform* parent = nullptr);
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+
+}  // namespace updraft

@@ -1,0 +1,172 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+
+namespace updraft {
+
+bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return true;
+  if (parent && parent->IsChildOf(this)) return false;
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  Detach();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    if (parent_) {
+      Quat pr = parent_->rotation();
+      Vec3 ps = parent_->lossyScale();
+      localPosition_ = parent_->InverseTransformPoint(wp);
+      localRotation_ = glm::normalize(glm::inverse(pr) * wr);
+      auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
+      localScale_ = Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z));
+    } else {
+      localPosition_ = wp;
+      localRotation_ = wr;
+      localScale_ = ws;
+    }
+  }
+  MarkDirty();
+  owner_->OnParentChanged();
+  return true;
+}
+
+void Transform::Detach() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty() && at) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (auto* c : at->children_)
+      if (c->owner_->name == part) {
+        next = c;
+        break;
+      }
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(at == this ? nullptr : at);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::MarkDirty() {
+  ++version_;
+  if (dirty_) {
+    // Children of a dirty transform are dirty already; still bump versions.
+    for (auto* c : children_) c->MarkDirty();
+    return;
+  }
+  dirty_ = true;
+  for (auto* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
+void Transform::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+void Transform::Refresh() const {
+  if (!dirty_) return;
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+  if (parent_) {
+    world_ = parent_->localToWorldMatrix() * local;
+    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+  }
+  dirty_ = false;
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+  Refresh();
+  return world_;
+}
+
+Vec3 Transform::position() const {
+  Refresh();
+  return Vec3(world_[3]);
+}
+
+Quat Transform::rotation() const {
+  Refresh();
+  return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+void Transform::SetPosition(Vec3 p) {
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, const Quat& q) {
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(p);
+    localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+  } else {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+  }
+  MarkDirty();
+}
+
+Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 p) const {
+  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1.0f));
+}
+
+}  // namespace updraft

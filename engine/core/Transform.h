@@ -1,0 +1,88 @@
+#pragma once
+// Position, rotation and scale of a game object relative to its parent, and
+// the ordered list of its children. World values are computed on demand and
+// cached until this transform or one above it changes.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace updraft {
+
+class GameObject;
+
+class Transform : public Object {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const { return parent_; }
+  // Re-parents; with worldPositionStays the world pose is kept, else the
+  // local values are kept. A null parent makes this a root. Refuses (and
+  // returns false) to parent under itself or its own descendants.
+  bool SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  // Direct child by name, or a "a/b/c" path of names.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+  Transform* root();
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(Vec3 s);
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(const Quat& q);
+  void SetEulerAngles(Vec3 degrees) { SetRotation(math::Euler(degrees)); }
+  void SetPositionAndRotation(Vec3 p, const Quat& q);
+
+  Vec3 forward() const { return math::Forward(rotation()); }
+  Vec3 up() const { return math::Up(rotation()); }
+  Vec3 right() const { return math::Right(rotation()); }
+  void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+
+  const Mat4& localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  Vec3 TransformPoint(Vec3 p) const;
+  Vec3 InverseTransformPoint(Vec3 p) const;
+  Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+
+  // Bumped whenever the world pose may have changed; lets physics and the
+  // renderer skip transforms that did not move.
+  uint32_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void MarkDirty();
+  void Detach();
+  void Refresh() const;
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1.0f};
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable bool dirty_ = true;
+  uint32_t version_ = 0;
+};
+
+}  // namespace updraft

@@ -1,0 +1,130 @@
+#include "engine/io/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+
+namespace fs = std::filesystem;
+
+namespace updraft {
+namespace {
+struct State {
+  std::string root;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+  std::vector<std::function<void()>> pending;
+};
+State& S() {
+  static State s;
+  return s;
+}
+StaticReset reset_([] {
+  S().cache.clear();
+  S().pending.clear();
+});
+
+std::string DefaultRoot() {
+  if (const char* env = std::getenv("UPDRAFT_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::exists(exe.parent_path() / "assets", ec)) return (exe.parent_path() / "assets").string();
+  return UPDRAFT_SOURCE_ASSETS_DIR;
+}
+}  // namespace
+
+bool ReadTextFile(const std::string& fullPath, std::string& out) {
+  std::ifstream in(fullPath, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return !in.bad();
+}
+
+void Resources::SetRoot(std::string dir) { S().root = std::move(dir); }
+
+const std::string& Resources::Root() {
+  if (S().root.empty()) S().root = DefaultRoot();
+  return S().root;
+}
+
+std::string Resources::FullPath(const std::string& path, const std::string& extension) {
+  return Root() + "/" + path + extension;
+}
+
+bool Resources::FileExists(const std::string& full) {
+  std::error_code ec;
+  return fs::is_regular_file(full, ec);
+}
+
+bool Resources::Exists(const std::string& path, const std::string& extension) {
+  return FileExists(FullPath(path, extension));
+}
+
+std::optional<AssetDocument> Resources::ReadDocument(const std::string& path, bool logMissing) {
+  std::string full = FullPath(path, ".json");
+  std::string text;
+  if (!FileExists(full) || !ReadTextFile(full, text)) {
+    if (logMissing) Log::Info("Resources: no asset \"{}\"", path);
+    return std::nullopt;
+  }
+  Json j;
+  if (!ParseJson(text, j, full)) return std::nullopt;
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || !j.contains("data")) {
+    Log::Error("{}: an asset needs \"type\" and \"data\"", full);
+    return std::nullopt;
+  }
+  return AssetDocument{j["type"].get<std::string>(), std::move(j["data"]), full};
+}
+
+std::vector<std::string> Resources::List(const std::string& directory, const std::string& extension) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::path dir = fs::path(Root()) / directory;
+  if (!fs::is_directory(dir, ec)) return names;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::string file = e.path().filename().string();
+    if (file.size() > extension.size() && file.ends_with(extension))
+      names.push_back(file.substr(0, file.size() - extension.size()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Resources::LogWrongType(const AssetDocument& doc, const char* expected) {
+  Log::Error("{}: asset type is \"{}\", expected \"{}\"", doc.file, doc.type, expected);
+}
+
+std::shared_ptr<void> Resources::Cached(std::type_index type, const std::string& path) {
+  auto it = S().cache.find({type, path});
+  return it == S().cache.end() ? nullptr : it->second;
+}
+
+void Resources::Store(std::type_index type, const std::string& path, std::shared_ptr<void> asset) {
+  S().cache[{type, path}] = std::move(asset);
+}
+
+void Resources::Queue(std::function<void()> work) { S().pending.push_back(std::move(work)); }
+
+void Resources::CompletePending() {
+  if (S().pending.empty()) return;
+  std::vector<std::function<void()>> batch;
+  batch.swap(S().pending);
+  for (auto& w : batch) w();
+}
+
+size_t Resources::PendingCount() { return S().pending.size(); }
+
+void Resources::Release(const std::string& path) {
+  std::erase_if(S().cache, [&](const auto& kv) { return kv.first.second == path; });
+}
+
+void Resources::ReleaseAll() { S().cache.clear(); }
+
+}  // namespace updraft
