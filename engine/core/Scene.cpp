@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/io/FieldCopy.h"
 #include "engine/io/Resources.h"
+#include "engine/input/Input.h"
 
 namespace updraft {
 
@@ -59,6 +60,7 @@ Scene::~Scene() {
 void Scene::Tick(float realStep, bool render) {
   Time::BeginTick(realStep);
   Resources::CompletePending();
+  Input::BeginTick();
   for (auto& s : systems_) s->BeginTick(*this);
   RunStarts();
   for (auto& s : systems_) s->FixedStep(*this, Time::deltaTime());
