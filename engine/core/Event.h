@@ -43,8 +43,10 @@ class Event {
     Compact();
   }
 
-  // Removes every subscription of one object.
+  // Removes every (object, member) subscription of one object. Plain
+  // handlers belong to no object: a null object removes nothing.
   void UnsubscribeAll(const void* object) {
+    if (!object) return;
     for (auto& e : entries_)
       if (e.owner == object) e.alive = false;
     Compact();

@@ -19,7 +19,8 @@ class Random {
 
   // Uniform in [a, b]: both ends can be drawn. Order of a and b does not matter.
   static float Range(float a, float b);
-  // Uniform in [a, b) for a < b; [b, a) reversed; returns a when b == a.
+  // Uniform in [a, b) for a < b; the second bound is never drawn, so
+  // reversed bounds draw from (b, a]; returns a when b == a.
   static int32_t Range(int32_t a, int32_t b);
   // Uniform in [0, 1], both ends included.
   static float Value();

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,11 @@ Scene::Scene() {
 Scene::~Scene() {
   // Everything still here gets its OnDisable and OnDestroy, as at the end of a frame.
   for (auto& o : objects_)
-    if (!o->transform().parent()) MarkDestroyed(o.get());
+    if (!o->transform().parent() && !o->IsDestroyed()) {
+      MarkDestroyed(o.get());
+      destroyQueue_.push_back(o.get());
+      sweepNeeded_ = true;
+    }
   Sweep();
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
@@ -248,14 +253,17 @@ void Scene::MarkDestroyed(GameObject* go) {
 }
 
 namespace {
-void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+// Depth-first, parent before children; skips what is already collected.
+void CollectTree(GameObject* go, std::vector<GameObject*>& out, std::unordered_set<GameObject*>& seen) {
+  if (!seen.insert(go).second) return;
   out.push_back(go);
-  for (auto* child : go->transform().children()) CollectTree(&child->gameObject(), out);
+  for (auto* child : go->transform().children()) CollectTree(&child->gameObject(), out, seen);
 }
 }  // namespace
 
 void Scene::Sweep() {
-  // Destroying from OnDisable or OnDestroy is honoured in the same sweep.
+  // Destroying from OnDisable or OnDestroy is honoured in the same sweep, in
+  // a further round.
   for (int round = 0; round < 16 && sweepNeeded_; ++round) {
     sweepNeeded_ = false;
     for (auto& s : systems_) s->BeforeSweep(*this);
@@ -266,23 +274,39 @@ void Scene::Sweep() {
     roots.swap(destroyQueue_);
 
     // Objects: a root whose ancestor is also going is removed with it.
+    std::unordered_set<GameObject*> rootSet(roots.begin(), roots.end());
+    std::unordered_set<GameObject*> seen;
     std::vector<GameObject*> doomed;
     for (GameObject* r : roots) {
       bool underDoomed = false;
-      for (Transform* p = r->transform_.parent_; p; p = p->parent_)
-        if (std::find(roots.begin(), roots.end(), &p->gameObject()) != roots.end()) underDoomed = true;
-      if (!underDoomed) CollectTree(r, doomed);
+      for (Transform* p = r->transform_.parent_; p && !underDoomed; p = p->parent_)
+        underDoomed = rootSet.count(&p->gameObject()) > 0;
+      if (!underDoomed) CollectTree(r, doomed, seen);
     }
-    for (GameObject* go : doomed)
-      for (auto& c : go->components_) doomedComponents.push_back(c.get());
+    // A marked object moved out of its marked tree before the sweep goes too.
+    if (!roots.empty())
+      for (auto& o : objects_)
+        if (o->IsDestroyed() && !seen.count(o.get())) CollectTree(o.get(), doomed, seen);
+    // Children added under a marked object during the frame go with it.
+    for (GameObject* go : doomed) {
+      go->destroyed_ = true;
+      go->transform_.destroyed_ = true;
+      for (auto& c : go->components_) {
+        c->destroyed_ = true;
+        doomedComponents.push_back(c.get());
+      }
+    }
 
-    for (Component* c : doomedComponents) {
+    // Index loops: OnDisable and OnDestroy may destroy more (next round).
+    for (size_t i = 0; i < doomedComponents.size(); ++i) {
+      Component* c = doomedComponents[i];
       if (c->live_) {
         c->live_ = false;
         c->OnDisable();
       }
     }
-    for (Component* c : doomedComponents) {
+    for (size_t i = 0; i < doomedComponents.size(); ++i) {
+      Component* c = doomedComponents[i];
       if (c->awake_) {
         c->awake_ = false;
         c->OnDestroy();
@@ -305,7 +329,10 @@ void Scene::Sweep() {
       go->transform_.Detach();
       go->activeInHierarchy_ = false;
     }
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyed(); });
+    // Only what this round collected: objects marked from OnDisable or
+    // OnDestroy above wait for their own round.
+    if (!doomed.empty())
+      std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return seen.count(o.get()) > 0; });
   }
 }
 
@@ -313,7 +340,7 @@ void Scene::Sweep() {
 // Templates
 // ---------------------------------------------------------------------------
 GameObject* Scene::CopyTree(const GameObject& src, Transform* parent, std::unordered_map<const Object*, Object*>& map,
-                            std::vector<std::pair<const Component*, Component*>>& pairs) {
+                            std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip) {
   GameObject* dst = CreateDormant(src.name, parent);
   dst->tag = src.tag;
   dst->layer = src.layer;
@@ -337,40 +364,43 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent, std::unord
     map[c.get()] = raw;
     pairs.emplace_back(c.get(), raw);
   }
-  for (auto* child : src.transform_.children_) {
-    if (child->gameObject().IsDestroyed()) continue;
-    CopyTree(child->gameObject(), &dst->transform_, map, pairs);
+  // The copy's own root may sit inside the original (copying an object under
+  // one of its own children): it is not part of what is copied.
+  if (!skip) skip = dst;
+  const size_t n = src.transform_.children_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const GameObject& child = src.transform_.children_[i]->gameObject();
+    if (child.IsDestroyed() || &child == skip) continue;
+    CopyTree(child, &dst->transform_, map, pairs, skip);
   }
   return dst;
 }
 
 void Scene::AttachDormant(GameObject* go, std::unique_ptr<Component> c) { go->Attach(std::move(c), false); }
 
-GameObject* Scene::InstantiateDormant(const GameObject& original, Transform* parent) {
+GameObject* Scene::CopyAndRemap(const GameObject& original, Transform* parent) {
   std::unordered_map<const Object*, Object*> map;
   std::vector<std::pair<const Component*, Component*>> pairs;
-  GameObject* root = CopyTree(original, parent, map, pairs);
+  GameObject* root = CopyTree(original, parent, map, pairs, nullptr);
   for (auto& [src, dst] : pairs) CopyFields(*src, *dst, map);
   return root;
 }
 
+GameObject* Scene::InstantiateDormant(const GameObject& original, Transform* parent) {
+  return CopyAndRemap(original, parent);
+}
+
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
   Scene& target = parent ? parent->gameObject().scene() : *this;
-  std::unordered_map<const Object*, Object*> map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  GameObject* root = target.CopyTree(original, parent, map, pairs);
-  for (auto& [src, dst] : pairs) CopyFields(*src, *dst, map);
+  GameObject* root = target.CopyAndRemap(original, parent);
   if (!target.isTemplateStore) target.Wake(root);
   return root;
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, const Quat& rotation, Transform* parent) {
   Scene& target = parent ? parent->gameObject().scene() : *this;
-  std::unordered_map<const Object*, Object*> map;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  GameObject* root = target.CopyTree(original, parent, map, pairs);
+  GameObject* root = target.CopyAndRemap(original, parent);
   root->transform().SetPositionAndRotation(position, rotation);
-  for (auto& [src, dst] : pairs) CopyFields(*src, *dst, map);
   if (!target.isTemplateStore) target.Wake(root);
   return root;
 }

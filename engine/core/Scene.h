@@ -91,7 +91,12 @@ class Scene {
   RoutineId StartRoutine(Component* owner, Routine routine);
   void StopRoutine(RoutineId id);
   void StopRoutinesOf(const Component* owner);
-  size_t routineCount() const { return routines_.size(); }
+  // Routines still running (finished and stopped ones are not counted).
+  size_t routineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_) n += r.stopped ? 0 : 1;
+    return n;
+  }
 
   // A scene that only holds templates never runs lifecycle calls.
   bool isTemplateStore = false;
@@ -120,7 +125,8 @@ class Scene {
   void RemoveTree(GameObject* go);
   GameObject* CopyTree(const GameObject& src, Transform* parent,
                        std::unordered_map<const Object*, Object*>& map,
-                       std::vector<std::pair<const Component*, Component*>>& pairs);
+                       std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);
+  GameObject* CopyAndRemap(const GameObject& original, Transform* parent);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> updates_;      // creation order

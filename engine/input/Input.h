@@ -28,9 +28,15 @@ class Input {
   static void Reset();
 
  private:
+  static void PushEdge(bool down);
+
   static Vec2 position_, screen_;
   static bool down_, wentDown_, wentUp_;
-  static bool pendingDown_, pendingUp_, rawDown_;
+  static bool rawDown_;
+  // Presses and releases not yet latched, oldest first; they alternate.
+  static constexpr int kMaxEdges = 8;
+  static bool edges_[kMaxEdges];
+  static int edgeCount_;
 };
 
 }  // namespace updraft

@@ -1,0 +1,162 @@
+// The destruction rule: Destroy marks at once; a marked object stays readable
+// (Refs non-empty, fields intact) until the end of the tick; from then on
+// every Ref to it reads empty.
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+
+namespace updraft::test {
+namespace {
+
+class Destruction : public EngineTest {
+ protected:
+  Scene scene;
+};
+
+TEST_F(Destruction, MarkedObjectIsReadableUntilTheEndOfTheTick) {
+  GameObject* go = scene.CreateObject("racer");
+  Probe* p = AddProbe(go, "A");
+  Ref<GameObject> refObject(go);
+  Ref<Probe> refProbe(p);
+  Ref<Transform> refTransform(&go->transform());
+  scene.Destroy(go);
+
+  EXPECT_TRUE(go->IsDestroyed());
+  EXPECT_TRUE(p->IsDestroyed());
+  EXPECT_TRUE(go->transform().IsDestroyed());
+  ASSERT_TRUE(refObject);
+  ASSERT_TRUE(refProbe);
+  EXPECT_TRUE(refTransform);
+  EXPECT_EQ(refObject->name, "racer");
+  EXPECT_EQ(refProbe->label, "A");
+
+  Tick(scene);
+  EXPECT_FALSE(refObject);
+  EXPECT_FALSE(refProbe);
+  EXPECT_FALSE(refTransform);
+  EXPECT_EQ(refObject.get(), nullptr);
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+TEST_F(Destruction, LookupsSkipMarkedObjectsAtOnce) {
+  GameObject* go = scene.CreateObject("racer");
+  AddProbe(go, "A");
+  scene.Destroy(go);
+  EXPECT_EQ(scene.Find("racer"), nullptr);
+  EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr);
+  EXPECT_TRUE(scene.Roots().empty());
+  EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(Destruction, DestroyedFromUpdateReadsUntilTheSweep) {
+  GameObject* victim = scene.CreateObject("victim");
+  AddProbe(victim, "V");
+  Probe* a = AddProbe(scene.CreateObject("a"), "A");
+  Ref<GameObject> ref(victim);
+  std::vector<std::string> seen;
+  Take();
+  a->onUpdate = [&](Probe&) { scene.Destroy(victim); };
+  a->onLateUpdate = [&](Probe&) { seen.push_back(ref ? (ref->IsDestroyed() ? "marked" : "live") : "empty"); };
+  Tick(scene);
+  Tick(scene);
+  EXPECT_EQ(seen, (Seq{"marked", "empty"}));
+  EXPECT_EQ(Take(), (Seq{"Start V", "Start A", "Update V", "Update A", "LateUpdate A", "OnDisable V", "OnDestroy V",
+                         "Update A", "LateUpdate A"}));
+}
+
+TEST_F(Destruction, DestroyingTwiceRemovesOnce) {
+  GameObject* go = scene.CreateObject("a");
+  Probe* p = AddProbe(go, "A");
+  Take();
+  scene.Destroy(go);
+  scene.Destroy(go);
+  scene.Destroy(p);
+  Tick(scene);
+  EXPECT_EQ(Take(), (Seq{"OnDisable A", "OnDestroy A"}));
+}
+
+struct ParentChildCase {
+  const char* name;
+  bool childFirst;
+};
+
+class ParentAndChild : public Destruction, public ::testing::WithParamInterface<ParentChildCase> {};
+
+TEST_P(ParentAndChild, InOneFrameEachGoesOnce) {
+  GameObject* parent = scene.CreateObject("p");
+  AddProbe(parent, "P");
+  GameObject* child = scene.CreateObject("c", &parent->transform());
+  AddProbe(child, "C");
+  Ref<GameObject> refParent(parent), refChild(child);
+  Take();
+  if (GetParam().childFirst) scene.Destroy(child);
+  scene.Destroy(parent);
+  if (!GetParam().childFirst) scene.Destroy(child);
+  Tick(scene);
+  EXPECT_EQ(Take(), (Seq{"OnDisable P", "OnDisable C", "OnDestroy P", "OnDestroy C"}));
+  EXPECT_FALSE(refParent);
+  EXPECT_FALSE(refChild);
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ParentAndChild,
+                         ::testing::Values(ParentChildCase{"ChildFirst", true}, ParentChildCase{"ParentFirst", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Destruction, DestroyingAChildKeepsTheParent) {
+  GameObject* parent = scene.CreateObject("p");
+  GameObject* child = scene.CreateObject("c", &parent->transform());
+  scene.Destroy(child);
+  EXPECT_EQ(parent->transform().childCount(), 1);  // still there until the sweep
+  Tick(scene);
+  EXPECT_EQ(parent->transform().childCount(), 0);
+  EXPECT_FALSE(parent->IsDestroyed());
+}
+
+TEST_F(Destruction, ChildAddedUnderAMarkedParentGoesWithIt) {
+  GameObject* parent = scene.CreateObject("p");
+  scene.Destroy(parent);
+  GameObject* late = scene.CreateObject("late", &parent->transform());
+  AddProbe(late, "L");
+  Ref<GameObject> ref(late);
+  Tick(scene);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(scene.objectCount(), 0u);
+  Tick(scene);  // nothing dangles in the frame lists
+}
+
+TEST_F(Destruction, MarkedChildMovedOutOfItsTreeIsStillRemoved) {
+  GameObject* parent = scene.CreateObject("p");
+  GameObject* child = scene.CreateObject("c", &parent->transform());
+  AddProbe(child, "C");
+  Take();
+  scene.Destroy(parent);
+  child->transform().SetParent(nullptr);
+  Tick(scene);
+  EXPECT_EQ(Take(), (Seq{"OnDisable C", "OnDestroy C"}));
+  EXPECT_EQ(scene.objectCount(), 0u);
+  Tick(scene);
+}
+
+TEST_F(Destruction, DestroyingAComponentLeavesItsObject) {
+  GameObject* go = scene.CreateObject("a");
+  Probe* p = AddProbe(go, "A");
+  Ref<Probe> ref(p);
+  scene.Destroy(p);
+  EXPECT_TRUE(ref);
+  Tick(scene);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(go->components().empty());
+  EXPECT_EQ(scene.objectCount(), 1u);
+}
+
+TEST_F(Destruction, AddingToAMarkedObjectNeverWakes) {
+  GameObject* go = scene.CreateObject("a");
+  scene.Destroy(go);
+  AddProbe(go, "A");
+  Tick(scene);
+  EXPECT_EQ(Take(), Seq{});
+}
+
+}  // namespace
+}  // namespace updraft::test

@@ -1,0 +1,150 @@
+// Event raising rule: subscribers in subscription order; one added during a
+// raise first runs at the next raise; one removed during a raise does not run
+// afterwards, even in the raise under way; nested raises see the list as it
+// is at that moment.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace updraft {
+namespace {
+
+using Seq = std::vector<std::string>;
+
+struct Listener {
+  Seq* out;
+  std::string name;
+  void OnValue(int v) { out->push_back(name + std::to_string(v)); }
+  void Other(int v) { out->push_back(name + "other" + std::to_string(v)); }
+};
+
+TEST(Event, RunsInSubscriptionOrder) {
+  Event<int> e;
+  Seq out;
+  e.Subscribe([&](int v) { out.push_back("a" + std::to_string(v)); });
+  e.Subscribe([&](int v) { out.push_back("b" + std::to_string(v)); });
+  e.Raise(1);
+  e(2);
+  EXPECT_EQ(out, (Seq{"a1", "b1", "a2", "b2"}));
+}
+
+TEST(Event, SubscribedDuringRaiseRunsFromTheNextRaise) {
+  Event<int> e;
+  Seq out;
+  e.Subscribe([&](int v) {
+    out.push_back("a" + std::to_string(v));
+    if (v == 1) e.Subscribe([&](int w) { out.push_back("late" + std::to_string(w)); });
+  });
+  e.Raise(1);
+  e.Raise(2);
+  EXPECT_EQ(out, (Seq{"a1", "a2", "late2"}));
+}
+
+TEST(Event, UnsubscribedDuringRaiseDoesNotRunEvenInThatRaise) {
+  Event<int> e;
+  Seq out;
+  Subscription later = 0;
+  e.Subscribe([&](int v) {
+    out.push_back("a" + std::to_string(v));
+    e.Unsubscribe(later);
+  });
+  later = e.Subscribe([&](int v) { out.push_back("b" + std::to_string(v)); });
+  e.Raise(1);
+  e.Raise(2);
+  EXPECT_EQ(out, (Seq{"a1", "a2"}));
+  EXPECT_EQ(e.Count(), 1u);
+}
+
+TEST(Event, HandlerMayRemoveItself) {
+  Event<int> e;
+  Seq out;
+  Subscription self = 0;
+  self = e.Subscribe([&](int v) {
+    out.push_back("once" + std::to_string(v));
+    e.Unsubscribe(self);
+  });
+  e.Subscribe([&](int v) { out.push_back("b" + std::to_string(v)); });
+  e.Raise(1);
+  e.Raise(2);
+  EXPECT_EQ(out, (Seq{"once1", "b1", "b2"}));
+}
+
+TEST(Event, NestedRaiseSeesTheListAsItIsThen) {
+  Event<int> e;
+  Seq out;
+  e.Subscribe([&](int v) {
+    out.push_back("a" + std::to_string(v));
+    if (v == 1) {
+      e.Subscribe([&](int w) { out.push_back("n" + std::to_string(w)); });
+      e.Raise(2);
+    }
+  });
+  e.Subscribe([&](int v) { out.push_back("b" + std::to_string(v)); });
+  e.Raise(1);
+  EXPECT_EQ(out, (Seq{"a1", "a2", "b2", "n2", "b1"}));
+}
+
+TEST(Event, ClearDuringRaiseStopsTheRest) {
+  Event<> e;
+  Seq out;
+  e.Subscribe([&] {
+    out.push_back("a");
+    e.Clear();
+  });
+  e.Subscribe([&] { out.push_back("b"); });
+  e.Raise();
+  e.Raise();
+  EXPECT_EQ(out, Seq{"a"});
+  EXPECT_EQ(e.Count(), 0u);
+}
+
+TEST(Event, RemovalByObjectAndMemberLeavesOtherPairs) {
+  Event<int> e;
+  Seq out;
+  Listener x{&out, "x"}, y{&out, "y"};
+  e.Subscribe(&x, &Listener::OnValue);
+  e.Subscribe(&x, &Listener::Other);
+  e.Subscribe(&y, &Listener::OnValue);
+  e.Unsubscribe(&x, &Listener::OnValue);
+  e.Raise(1);
+  EXPECT_EQ(out, (Seq{"xother1", "y1"}));
+  e.UnsubscribeAll(&y);
+  out.clear();
+  e.Raise(2);
+  EXPECT_EQ(out, Seq{"xother2"});
+}
+
+TEST(Event, RemovalByObjectAndMemberDuringRaise) {
+  Event<int> e;
+  Seq out;
+  Listener y{&out, "y"};
+  e.Subscribe([&](int) { e.Unsubscribe(&y, &Listener::OnValue); });
+  e.Subscribe(&y, &Listener::OnValue);
+  e.Raise(1);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(e.Count(), 1u);
+}
+
+TEST(Event, UnsubscribeAllOfNothingKeepsPlainHandlers) {
+  Event<int> e;
+  int calls = 0;
+  e.Subscribe([&](int) { ++calls; });
+  e.UnsubscribeAll(nullptr);
+  e.Raise(1);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Event, UnknownHandleIsIgnored) {
+  Event<int> e;
+  int calls = 0;
+  e.Subscribe([&](int) { ++calls; });
+  e.Unsubscribe(Subscription{999});
+  e.Raise(1);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace updraft
