@@ -1,5 +1,8 @@
 #include "engine/io/JsonFields.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -19,7 +22,7 @@ bool ParseJson(const std::string& text, Json& out, const std::string& where) {
 // ---------------------------------------------------------------------------
 JsonReader::JsonReader(const Json& root, std::string where, std::vector<PendingRef>* refs)
     : where_(std::move(where)), refs_(refs) {
-  stack_.push_back({&root});
+  stack_.push_back({&root, 0, {}});
 }
 
 const Json* JsonReader::Child(const char* name) {
@@ -34,9 +37,15 @@ const Json* JsonReader::Child(const char* name) {
   return &(*f.node)[f.next++];
 }
 
+std::string JsonReader::PathOf(const char* name) const {
+  const Frame& f = stack_.back();
+  if (name) return f.path.empty() ? std::string(name) : f.path + "." + name;
+  return fmt::format("{}[{}]", f.path, f.next == 0 ? 0 : f.next - 1);
+}
+
 void JsonReader::Mismatch(const char* name, const char* expected) {
   ++errors_;
-  Log::Error("{}: field \"{}\" should be {}", where_, name ? name : "[element]", expected);
+  Log::Error("{}: field \"{}\" should be {}", where_, PathOf(name), expected);
 }
 
 void JsonReader::Value(const char* name, bool& v) {
@@ -49,8 +58,10 @@ void JsonReader::Value(const char* name, bool& v) {
 
 void JsonReader::Value(const char* name, int32_t& v) {
   if (const Json* j = Child(name)) {
-    if (j->is_number_integer()) v = j->get<int32_t>();
-    else if (j->is_number()) v = static_cast<int32_t>(j->get<double>());
+    // Out-of-range values are clamped rather than wrapped.
+    if (j->is_number_unsigned()) v = static_cast<int32_t>(std::min<uint64_t>(j->get<uint64_t>(), INT32_MAX));
+    else if (j->is_number_integer()) v = static_cast<int32_t>(std::clamp<int64_t>(j->get<int64_t>(), INT32_MIN, INT32_MAX));
+    else if (j->is_number()) v = static_cast<int32_t>(std::clamp(j->get<double>(), double(INT32_MIN), double(INT32_MAX)));
     else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
     else Mismatch(name, "an integer");
   }
@@ -75,10 +86,12 @@ template <int N, class V>
 bool JsonReader::ReadVec(const Json& j, V& out) {
   static const char* keys[] = {"x", "y", "z", "w"};
   if (j.is_array() && j.size() == N) {
+    V read = out;  // all or nothing: a bad element leaves the field alone
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) return false;
-      out[i] = j[i].get<float>();
+      read[i] = j[i].get<float>();
     }
+    out = read;
     return true;
   }
   if (j.is_object()) {
@@ -182,7 +195,8 @@ bool JsonReader::BeginRecord(const char* name) {
     Mismatch(name, "an object");
     return false;
   }
-  stack_.push_back({j});
+  std::string path = PathOf(name);
+  stack_.push_back({j, 0, std::move(path)});
   return true;
 }
 
@@ -194,7 +208,8 @@ size_t JsonReader::BeginList(const char* name, size_t currentSize) {
     Mismatch(name, "a list");
     j = nullptr;
   }
-  stack_.push_back({j});
+  std::string path = PathOf(name);
+  stack_.push_back({j, 0, std::move(path)});
   return j ? j->size() : currentSize;
 }
 

@@ -53,9 +53,12 @@ class JsonReader final : public FieldVisitor {
  private:
   struct Frame {
     const Json* node;
-    size_t next = 0;  // next element, inside lists
+    size_t next = 0;   // next element, inside lists
+    std::string path;  // "items[2].speed" style, for log lines
   };
   const Json* Child(const char* name);
+  // The path of the field just read by Child(name).
+  std::string PathOf(const char* name) const;
   void Mismatch(const char* name, const char* expected);
   template <int N, class V>
   bool ReadVec(const Json& j, V& out);

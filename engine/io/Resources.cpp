@@ -62,11 +62,30 @@ bool Resources::FileExists(const std::string& full) {
   return fs::is_regular_file(full, ec);
 }
 
+bool Resources::IsSafePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find_first_of("/\\", start);
+    if (slash == std::string::npos) slash = path.size();
+    if (path.compare(start, slash - start, "..") == 0 && slash - start == 2) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+bool Resources::CheckPath(const std::string& path) {
+  if (IsSafePath(path)) return true;
+  Log::Error("Resources: refusing asset path \"{}\" (outside the assets folder)", path);
+  return false;
+}
+
 bool Resources::Exists(const std::string& path, const std::string& extension) {
-  return FileExists(FullPath(path, extension));
+  return IsSafePath(path) && FileExists(FullPath(path, extension));
 }
 
 std::optional<AssetDocument> Resources::ReadDocument(const std::string& path, bool logMissing) {
+  if (!CheckPath(path)) return std::nullopt;
   std::string full = FullPath(path, ".json");
   std::string text;
   if (!FileExists(full) || !ReadTextFile(full, text)) {
@@ -84,11 +103,12 @@ std::optional<AssetDocument> Resources::ReadDocument(const std::string& path, bo
 
 std::vector<std::string> Resources::List(const std::string& directory, const std::string& extension) {
   std::vector<std::string> names;
+  if (!directory.empty() && !CheckPath(directory)) return names;
   std::error_code ec;
   fs::path dir = fs::path(Root()) / directory;
   if (!fs::is_directory(dir, ec)) return names;
   for (auto& e : fs::directory_iterator(dir, ec)) {
-    if (!e.is_regular_file()) continue;
+    if (!e.is_regular_file(ec)) continue;
     std::string file = e.path().filename().string();
     if (file.size() > extension.size() && file.ends_with(extension))
       names.push_back(file.substr(0, file.size() - extension.size()));

@@ -52,6 +52,9 @@ class Resources {
   static void SetRoot(std::string dir);
   static const std::string& Root();
   static std::string FullPath(const std::string& path, const std::string& extension);
+  // Asset paths stay inside the assets folder: no absolute paths and no
+  // ".." parts. Loads of other paths are refused (logged) and read as missing.
+  static bool IsSafePath(const std::string& path);
   static bool Exists(const std::string& path, const std::string& extension = ".json");
 
   // Reads and checks a JSON asset's envelope; logs and returns nothing on error.
@@ -74,6 +77,7 @@ class Resources {
       asset = T::FromAsset(doc->data, path);
     } else {
       static_assert(FileAsset<T>, "asset types declare kAssetType/FromAsset or kFileExtension/FromFile");
+      if (!CheckPath(path)) return nullptr;
       std::string full = FullPath(path, T::kFileExtension);
       if (!FileExists(full)) return nullptr;
       asset = T::FromFile(full, path);
@@ -92,11 +96,21 @@ class Resources {
     else ext = T::kFileExtension;
     for (const auto& name : List(directory, ext)) {
       std::string path = directory + "/" + name;
+      if (auto cached = Cached(typeid(T), path)) {
+        out.push_back(std::static_pointer_cast<T>(cached));
+        continue;
+      }
+      std::shared_ptr<T> asset;
       if constexpr (JsonAsset<T>) {
         auto doc = ReadDocument(path, false);
         if (!doc || doc->type != T::kAssetType) continue;
+        asset = T::FromAsset(doc->data, path);
+      } else {
+        asset = T::FromFile(FullPath(path, ext), path);
       }
-      if (auto a = Load<T>(path)) out.push_back(a);
+      if (!asset) continue;
+      Store(typeid(T), path, asset);
+      out.push_back(asset);
     }
     return out;
   }
@@ -125,6 +139,7 @@ class Resources {
   static void Store(std::type_index type, const std::string& path, std::shared_ptr<void> asset);
   static void Queue(std::function<void()> work);
   static bool FileExists(const std::string& full);
+  static bool CheckPath(const std::string& path);  // IsSafePath, logged
   static void LogWrongType(const AssetDocument& doc, const char* expected);
 };
 

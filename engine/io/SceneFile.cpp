@@ -32,23 +32,40 @@ struct FileContext {
   int errors = 0;
 };
 
-Vec3 ReadVec3(const Json& j, Vec3 fallback) {
-  if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
-    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-  return fallback;
+bool AllNumbers(const Json& j, size_t n) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (const Json& e : j)
+    if (!e.is_number()) return false;
+  return true;
 }
 
-Quat ReadRotation(const Json& j) {
-  if (j.is_array() && j.size() == 4) return glm::normalize(Quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
-  return math::Euler(ReadVec3(j, Vec3(0.0f)));
+// A [x, y, z] value of an object entry; anything else is logged and the
+// current value kept.
+Vec3 ReadVec3(const Json& j, Vec3 current, const char* key, GameObject* go, FileContext& ctx) {
+  if (AllNumbers(j, 3)) return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+  Log::Error("{}: object \"{}\" field \"{}\" should be [x, y, z]", ctx.file, go->name, key);
+  ++ctx.errors;
+  return current;
+}
+
+// Euler degrees [x, y, z] or a quaternion [x, y, z, w].
+Quat ReadRotation(const Json& j, Quat current, GameObject* go, FileContext& ctx) {
+  if (AllNumbers(j, 4)) return glm::normalize(Quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+  if (AllNumbers(j, 3)) return math::Euler(Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+  Log::Error("{}: object \"{}\" field \"rotation\" should be [x, y, z] or [x, y, z, w]", ctx.file, go->name);
+  ++ctx.errors;
+  return current;
 }
 
 void ApplyObjectFields(const Json& j, GameObject* go, FileContext& ctx) {
   if (auto it = j.find("name"); it != j.end() && it->is_string()) go->name = it->get<std::string>();
   if (auto it = j.find("tag"); it != j.end() && it->is_string()) go->tag = it->get<std::string>();
   if (auto it = j.find("layer"); it != j.end()) {
-    if (it->is_number_integer()) {
+    if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < Layers::kCount) {
       go->layer = it->get<int>();
+    } else if (it->is_number_integer()) {
+      Log::Error("{}: object \"{}\" layer {} is outside 0..{}", ctx.file, go->name, it->get<int64_t>(), Layers::kCount - 1);
+      ++ctx.errors;
     } else if (it->is_string()) {
       int l = Layers::NameToLayer(it->get<std::string>());
       if (l < 0) {
@@ -60,11 +77,18 @@ void ApplyObjectFields(const Json& j, GameObject* go, FileContext& ctx) {
     }
   }
   Transform& t = go->transform();
-  if (auto it = j.find("position"); it != j.end()) t.SetLocalPosition(ReadVec3(*it, t.localPosition()));
-  if (auto it = j.find("rotation"); it != j.end()) t.SetLocalRotation(ReadRotation(*it));
-  if (auto it = j.find("scale"); it != j.end()) t.SetLocalScale(ReadVec3(*it, t.localScale()));
+  if (auto it = j.find("position"); it != j.end())
+    t.SetLocalPosition(ReadVec3(*it, t.localPosition(), "position", go, ctx));
+  if (auto it = j.find("rotation"); it != j.end()) t.SetLocalRotation(ReadRotation(*it, t.localRotation(), go, ctx));
+  if (auto it = j.find("scale"); it != j.end()) t.SetLocalScale(ReadVec3(*it, t.localScale(), "scale", go, ctx));
   if (auto it = j.find("active"); it != j.end() && it->is_boolean()) go->SetActive(it->get<bool>());
-  if (auto it = j.find("id"); it != j.end() && it->is_number_integer()) ctx.ids[it->get<int>()] = go;
+  if (auto it = j.find("id"); it != j.end() && it->is_number_integer()) {
+    int id = it->get<int>();
+    if (!ctx.ids.emplace(id, go).second) {
+      Log::Error("{}: object \"{}\" repeats id {}; references keep the first", ctx.file, go->name, id);
+      ++ctx.errors;
+    }
+  }
 }
 
 GameObject* BuildObject(const Json& j, Transform* parent, FileContext& ctx);
@@ -130,6 +154,10 @@ void ResolveRefs(FileContext& ctx) {
         ++ctx.errors;
         continue;
       }
+    } else {
+      Log::Error("{}: reference {} needs an integer \"object\" or a string \"template\"", ctx.file, p.value.dump());
+      ++ctx.errors;
+      continue;
     }
     Object* target = p.resolve(go);
     if (!target) {

@@ -62,6 +62,9 @@ class Linker : public Component {
   std::vector<Ref<GameObject>> list;
   int32_t count = 0;
 
+  // Shows whether references were in place before the object woke.
+  void Awake() override { Calls().push_back("Awake Linker -> " + (target ? target->name : std::string("none"))); }
+
   void Visit(FieldVisitor& v) override {
     Field(v, "target", target);
     Field(v, "place", place);
