@@ -66,6 +66,9 @@ bool UpgradeManager::CanUpgrade(UpgradeType type, float currentLevel) {
     case UpgradeType::Boost: n = ListUtils::GetListCount(settingsData.boost); break;
     case UpgradeType::Offline_Earning: n = ListUtils::GetListCount(settingsData.offlineEarning); break;
   }
+  // A table needs two rows before anything can be bought; this also keeps a
+  // (damaged) negative level from buying into an empty or one-row table.
+  if (n < 2) return false;
   return currentLevel <= static_cast<float>(n - 2);
 }
 
