@@ -1,0 +1,54 @@
+#pragma once
+// The player's saved values: strings and integers by key, in one JSON file
+// ("prefs.json") in the player's data folder.
+//
+// Folder: SetDataDir(dir) (the apps pass --data-dir), else the environment
+// variable UPDRAFT_DATA_DIR, else $XDG_DATA_HOME/updraft, else
+// ~/.local/share/updraft. The file is read on first use.
+//
+// Save replaces the file atomically: the new text goes to "prefs.json.tmp" in
+// the same folder, is flushed to disk, renamed over "prefs.json", and the
+// folder is flushed. Before that, the current file, if it reads back as a
+// good store, becomes "prefs.json.bak" (the last good copy). A crash or a
+// power cut therefore leaves either the old or the new file, never half.
+//
+// Reading: a file that cannot be read or parsed (truncated, corrupt) is
+// logged, moved aside as "prefs.json.corrupt" (never deleted) and the store
+// starts from "prefs.json.bak" if that reads back, else empty. A failing save
+// (disk full, I/O error, unwritable folder) is logged, returns false, keeps
+// the values in memory and leaves the previous file as it was.
+//
+// StaticState::ResetAll() (tests) empties the store and keeps it in memory
+// only until SetDataDir names a folder, so a test never touches a player's
+// real profile.
+#include <string>
+
+namespace updraft {
+
+class PreferenceStore {
+ public:
+  static void SetString(const std::string& key, const std::string& value);
+  static std::string GetString(const std::string& key, const std::string& fallback = "");
+  static void SetInt(const std::string& key, int value);
+  // The stored integer, or `fallback` when the key is missing or holds a string.
+  static int GetInt(const std::string& key, int fallback = 0);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  // Writes the file (see above); true when it is on disk.
+  static bool Save();
+
+  // Uses `dir` for the file from now on and reads what is there; an empty
+  // `dir` means the default folder (environment, then per-user folder).
+  static void SetDataDir(const std::string& dir);
+  // The folder in use ("" while the store is in memory only).
+  static std::string DataDir();
+  static std::string FilePath();
+  // The folder used without --data-dir: UPDRAFT_DATA_DIR, $XDG_DATA_HOME/updraft
+  // or ~/.local/share/updraft.
+  static std::string DefaultDataDir();
+
+  static constexpr const char* kFileName = "prefs.json";
+};
+
+}  // namespace updraft

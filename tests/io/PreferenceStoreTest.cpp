@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/io/PreferenceStore.h"
+#include "engine/io/Resources.h"
+
+namespace fs = std::filesystem;
+
+namespace updraft {
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::string s;
+  ReadTextFile(p.string(), s);
+  return s;
+}
+void WriteAll(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+class Prefs : public ::testing::Test {
+ protected:
+  fs::path dir;
+  fs::path file, bak, tmp, corrupt;
+
+  void SetUp() override {
+    StaticState::ResetAll();
+    static int serial = 0;
+    dir = fs::temp_directory_path() /
+          ("updraft-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file = dir / "prefs.json";
+    bak = dir / "prefs.json.bak";
+    tmp = dir / "prefs.json.tmp";
+    corrupt = dir / "prefs.json.corrupt";
+  }
+  void TearDown() override {
+    StaticState::ResetAll();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // A fresh process reading the same folder.
+  void Reopen() {
+    StaticState::ResetAll();
+    PreferenceStore::SetDataDir(dir.string());
+  }
+  void SaveProfile(int gold) {
+    PreferenceStore::SetInt("gold", gold);
+    PreferenceStore::SetString("PlayerData", "{\"gold\":" + std::to_string(gold) + "}");
+    ASSERT_TRUE(PreferenceStore::Save());
+  }
+};
+
+TEST_F(Prefs, ValuesSurviveAReload) {
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_EQ(PreferenceStore::FilePath(), file.string());
+  PreferenceStore::SetString("Level_Theme", "{\"theme\": 2}");
+  PreferenceStore::SetInt("Haptic_Prefs", 0);
+  PreferenceStore::SetInt("negative", -12);
+  PreferenceStore::SetString("empty", "");
+  ASSERT_TRUE(PreferenceStore::Save());
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetString("Level_Theme"), "{\"theme\": 2}");
+  EXPECT_EQ(PreferenceStore::GetInt("Haptic_Prefs", 1), 0);
+  EXPECT_EQ(PreferenceStore::GetInt("negative"), -12);
+  EXPECT_TRUE(PreferenceStore::HasKey("empty"));
+  EXPECT_EQ(PreferenceStore::GetString("empty", "fallback"), "");
+  EXPECT_FALSE(PreferenceStore::HasKey("missing"));
+  EXPECT_EQ(PreferenceStore::GetInt("missing", 7), 7);
+  EXPECT_EQ(PreferenceStore::GetString("missing", "none"), "none");
+}
+
+TEST_F(Prefs, KindsAndDeletion) {
+  PreferenceStore::SetDataDir(dir.string());
+  PreferenceStore::SetInt("a", 5);
+  EXPECT_EQ(PreferenceStore::GetString("a", "fallback"), "fallback");  // an integer is not a string
+  PreferenceStore::SetString("a", "text");
+  EXPECT_EQ(PreferenceStore::GetInt("a", -1), -1);
+  EXPECT_EQ(PreferenceStore::GetString("a"), "text");
+  PreferenceStore::SetInt("b", 1);
+  PreferenceStore::DeleteKey("a");
+  PreferenceStore::DeleteKey("never there");
+  EXPECT_FALSE(PreferenceStore::HasKey("a"));
+  EXPECT_TRUE(PreferenceStore::HasKey("b"));
+  ASSERT_TRUE(PreferenceStore::Save());
+  PreferenceStore::DeleteAll();
+  ASSERT_TRUE(PreferenceStore::Save());
+  Reopen();
+  EXPECT_FALSE(PreferenceStore::HasKey("b"));
+}
+
+TEST_F(Prefs, UnsavedChangesAreNotOnDisk) {
+  PreferenceStore::SetDataDir(dir.string());
+  SaveProfile(10);
+  PreferenceStore::SetInt("gold", 99);
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 10);
+}
+
+TEST_F(Prefs, SaveKeepsTheLastGoodCopy) {
+  PreferenceStore::SetDataDir(dir.string());
+  SaveProfile(1);
+  EXPECT_FALSE(fs::exists(bak));
+  SaveProfile(2);
+  SaveProfile(3);
+  EXPECT_FALSE(fs::exists(tmp));
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 3);
+  // The copy holds the file as it was before the last save.
+  fs::remove(file);
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 2);
+}
+
+TEST_F(Prefs, AStrayTemporaryFileFromACrashIsIgnored) {
+  PreferenceStore::SetDataDir(dir.string());
+  SaveProfile(40);
+  WriteAll(tmp, "{\"gold\": 99, \"Player");  // the crash hit mid-write
+  LogCapture log;
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 40);
+  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_TRUE(log.Contains("unfinished save"));
+}
+
+struct BadFileCase {
+  const char* name;
+  bool truncate;  // else overwrite with garbage
+  bool withCopy;  // an earlier save left a good copy
+  int expectedGold;  // -1: empty store
+};
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class BadFiles : public Prefs, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadFiles, AreLoggedKeptAsideAndTheLastGoodCopyIsUsed) {
+  const auto& c = GetParam();
+  PreferenceStore::SetDataDir(dir.string());
+  if (c.withCopy) SaveProfile(5);
+  SaveProfile(6);
+  std::string good = ReadAll(file);
+  std::string bad = c.truncate ? good.substr(0, good.size() / 2) : std::string("\x01\x02 not json at all");
+  WriteAll(file, bad);
+  std::string copyBefore = fs::exists(bak) ? ReadAll(bak) : "";
+
+  LogCapture log;
+  Reopen();
+  EXPECT_TRUE(log.ContainsError("prefs.json")) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+  EXPECT_TRUE(log.ContainsError("kept aside"));
+  EXPECT_EQ(ReadAll(corrupt), bad);  // not silently lost
+  if (c.expectedGold < 0) {
+    EXPECT_FALSE(PreferenceStore::HasKey("gold"));
+  } else {
+    EXPECT_EQ(PreferenceStore::GetInt("gold"), c.expectedGold);
+  }
+
+  // The next save writes a good file and leaves the good copy alone.
+  SaveProfile(8);
+  EXPECT_EQ(fs::exists(bak) ? ReadAll(bak) : "", copyBefore);
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFiles,
+                         ::testing::Values(BadFileCase{"TruncatedWithCopy", true, true, 5},
+                                           BadFileCase{"CorruptWithCopy", false, true, 5},
+                                           BadFileCase{"TruncatedAlone", true, false, -1},
+                                           BadFileCase{"CorruptAlone", false, false, -1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Prefs, ABadCopyIsKeptAsideToo) {
+  WriteAll(file, "{");
+  WriteAll(bak, "");
+  LogCapture log;
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_FALSE(PreferenceStore::HasKey("gold"));
+  EXPECT_TRUE(fs::exists(corrupt));
+  EXPECT_TRUE(fs::exists(dir / "prefs.json.bak.corrupt"));
+  EXPECT_TRUE(log.ContainsError("nothing could be recovered"));
+}
+
+TEST_F(Prefs, EntriesOfOtherKindsAreLeftOut) {
+  WriteAll(file, R"({"level": 3, "ratio": 1.5, "flag": true, "name": "Ann", "big": 99999999999, "obj": {}})");
+  LogCapture log;
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_EQ(PreferenceStore::GetInt("level"), 3);
+  EXPECT_EQ(PreferenceStore::GetString("name"), "Ann");
+  for (const char* key : {"ratio", "flag", "big", "obj"}) {
+    EXPECT_FALSE(PreferenceStore::HasKey(key)) << key;
+    EXPECT_TRUE(log.ContainsError(std::string("\"") + key + "\"")) << key;
+  }
+  EXPECT_FALSE(fs::exists(corrupt));
+}
+
+TEST_F(Prefs, AFailingWriteIsLoggedAndKeepsThePreviousFile) {
+  PreferenceStore::SetDataDir(dir.string());
+  SaveProfile(20);
+  std::string before = ReadAll(file);
+  fs::create_directory(tmp);  // the temporary file cannot be created
+  PreferenceStore::SetInt("gold", 21);
+  LogCapture log;
+  EXPECT_FALSE(PreferenceStore::Save());
+  EXPECT_TRUE(log.ContainsError("not saved"));
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 21);  // still in memory
+  fs::remove(tmp);
+  EXPECT_TRUE(PreferenceStore::Save());
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 21);
+}
+
+TEST_F(Prefs, ADataFolderThatIsAFileFailsToSave) {
+  fs::path notADir = dir / "plain-file";
+  WriteAll(notADir, "x");
+  LogCapture log;
+  PreferenceStore::SetDataDir(notADir.string());
+  PreferenceStore::SetInt("gold", 1);
+  EXPECT_FALSE(PreferenceStore::Save());
+  EXPECT_TRUE(log.ContainsError("data folder"));
+  EXPECT_EQ(ReadAll(notADir), "x");
+}
+
+TEST_F(Prefs, MissingFolderIsCreatedOnSave) {
+  fs::path nested = dir / "a" / "b";
+  PreferenceStore::SetDataDir(nested.string());
+  PreferenceStore::SetInt("gold", 2);
+  EXPECT_TRUE(PreferenceStore::Save());
+  EXPECT_TRUE(fs::exists(nested / "prefs.json"));
+}
+
+TEST_F(Prefs, AfterAResetTheStoreStaysInMemory) {
+  EXPECT_EQ(PreferenceStore::FilePath(), "");
+  PreferenceStore::SetInt("gold", 3);
+  EXPECT_TRUE(PreferenceStore::Save());
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 3);
+  StaticState::ResetAll();
+  EXPECT_FALSE(PreferenceStore::HasKey("gold"));
+}
+
+TEST_F(Prefs, DefaultFolderFollowsTheEnvironment) {
+  struct Env {
+    const char* name;
+    std::optional<std::string> saved;
+  } vars[] = {{"UPDRAFT_DATA_DIR", {}}, {"XDG_DATA_HOME", {}}, {"HOME", {}}};
+  for (auto& v : vars)
+    if (const char* s = std::getenv(v.name)) v.saved = s;
+  struct Case {
+    const char *data, *xdg, *home, *expected;
+  } cases[] = {
+      {"/tmp/override", "/x", "/h", "/tmp/override"},
+      {nullptr, "/x/share", "/h", "/x/share/updraft"},
+      {"", "relative", "/home/ann", "/home/ann/.local/share/updraft"},
+      {nullptr, nullptr, "/home/bo", "/home/bo/.local/share/updraft"},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.data, c.xdg, c.home};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) setenv(vars[i].name, values[i], 1);
+      else unsetenv(vars[i].name);
+    }
+    EXPECT_EQ(PreferenceStore::DefaultDataDir(), c.expected);
+  }
+  for (auto& v : vars) {
+    if (v.saved) setenv(v.name, v.saved->c_str(), 1);
+    else unsetenv(v.name);
+  }
+}
+
+}  // namespace
+}  // namespace updraft
