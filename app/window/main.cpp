@@ -1,0 +1,161 @@
+// updraft: the game in a window.
+//
+//   updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]
+//           [--screenshot FILE.png --frames N] [--hidden]
+//
+// --scene names a scene file under assets/Scenes ("Showcase"); --frames runs
+// that many fixed 1/60 s frames and exits, writing the last one to
+// --screenshot when given. --stats shows the frame-time line (F1 toggles it)
+// and prints it once a second.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Resources.h"
+#include "engine/io/SceneFile.h"
+#include "engine/platform/AppLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderSystem.h"
+
+using namespace updraft;
+
+namespace {
+
+struct Options {
+  std::string scene;
+  WindowOptions window;
+  std::string screenshot;
+  int frames = 0;
+  bool stats = false;
+  bool reportFirstFrame = false;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]\n"
+               "               [--screenshot FILE.png] [--frames N] [--hidden]\n");
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "updraft: %s needs a value\n", a.c_str());
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      if (!ParseSize(v, o.window.width, o.window.height)) {
+        std::fprintf(stderr, "updraft: --size wants WxH, e.g. 540x960 (got \"%s\")\n", v.c_str());
+        return false;
+      }
+    } else if (a == "--fullscreen") {
+      o.window.fullscreen = true;
+    } else if (a == "--hidden") {
+      o.window.hidden = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (!end || *end || n < 1 || n > 1000000) {
+        std::fprintf(stderr, "updraft: --frames wants a whole number from 1 (got \"%s\")\n", v.c_str());
+        return false;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (a == "--report-first-frame") {
+      o.reportFirstFrame = true;
+    } else if (a == "--help" || a == "-h") {
+      Usage();
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "updraft: unknown option %s\n", a.c_str());
+      return false;
+    }
+  }
+  if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+  return true;
+}
+
+std::string ScenePath(const std::string& name) {
+  if (name.empty()) return Resources::Exists("Scenes/Main") ? "Scenes/Main" : "Scenes/Showcase";
+  return name.rfind("Scenes/", 0) == 0 ? name : "Scenes/" + name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, o)) {
+    Usage();
+    return 2;
+  }
+  RegisterCoreComponents();
+  RegisterRenderComponents();
+
+  std::string error;
+  auto window = Window::Create(o.window, &error);
+  if (!window) {
+    Log::Error("updraft: {}", error);
+    return 1;
+  }
+  Scene scene;
+  Scene::SetActive(&scene);
+  RenderSystem::Of(scene);
+  std::string path = ScenePath(o.scene);
+  if (!LoadSceneFile(scene, path)) Log::Error("updraft: scene {} did not load fully", path);
+
+  AppLoop loop(scene, window.get());
+  loop.SetShowStats(o.stats);
+  bool first = true, shotOk = true;
+  int frame = 0;
+  loop.beforePresent = [&] {
+    ++frame;
+    if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
+      shotOk = SaveScreenshot(o.screenshot);
+      if (shotOk) Log::Info("updraft: wrote {}", o.screenshot);
+    }
+  };
+  if (o.frames > 0) loop.SetFixedStep(true);
+
+  double lastPrint = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (loop.RunFrame()) {
+    if (first && frame > 0) {
+      first = false;
+      if (o.reportFirstFrame) {
+        std::printf("first-frame\n");
+        std::fflush(stdout);
+      }
+    }
+    if (o.stats) {
+      double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (t - lastPrint >= 1.0) {
+        lastPrint = t;
+        std::printf("%s\n", loop.stats().Line().c_str());
+        std::fflush(stdout);
+      }
+    }
+    if (o.frames > 0 && frame >= o.frames) break;
+    if (loop.ticksLastFrame() == 0) SDL_Delay(1);
+  }
+  if (!loop.quitRequested()) scene.ApplicationQuit();
+  return shotOk ? 0 : 1;
+}

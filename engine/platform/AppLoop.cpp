@@ -1,0 +1,98 @@
+#include "engine/platform/AppLoop.h"
+
+#include <SDL2/SDL.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderSystem.h"
+
+namespace updraft {
+
+namespace {
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::string FrameStats::Line() const {
+  return fmt::format("fps {:.1f}  cpu {:.2f} ms  draws {}", fps, cpuMs, drawCalls);
+}
+
+AppLoop::AppLoop(Scene& scene, Window* window) : scene_(scene), window_(window), clock_(SteadySeconds) {
+  SyncSize();
+}
+
+void AppLoop::SyncSize() {
+  if (!window_) return;
+  int pw = 0, ph = 0, dw = 0, dh = 0;
+  window_->PointSize(pw, ph);
+  window_->PixelSize(dw, dh);
+  events_.SetSize(pw, ph, dw, dh);
+  window_->SyncSize();
+}
+
+void AppLoop::OnPause(bool paused) { scene_.ApplicationPause(paused); }
+void AppLoop::OnQuit() { scene_.ApplicationQuit(); }
+void AppLoop::OnResize(int, int) { SyncSize(); }
+
+bool AppLoop::RunFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) events_.Handle(e, *this);
+  if (events_.quitRequested()) return false;
+
+  double now = clock_();
+  if (first_) {
+    last_ = now;
+    fpsWindowStart_ = now;
+  }
+  double elapsed = std::max(now - last_, 0.0);
+  last_ = now;
+  if (events_.suspended() && !fixed_) {
+    debt_ = 0;  // no burst of catch-up ticks on return
+    ticksLastFrame_ = 0;
+    return true;
+  }
+
+  int ticks = 1;
+  if (!fixed_) {
+    debt_ += elapsed;
+    ticks = static_cast<int>(std::floor(debt_ / Time::kTickSeconds));
+    if (first_) ticks = std::max(ticks, 1);
+    if (ticks > kMaxTicksPerFrame) {
+      ticks = kMaxTicksPerFrame;
+      debt_ = 0;
+    } else {
+      debt_ = std::max(debt_ - ticks * Time::kTickSeconds, 0.0);
+    }
+  }
+  first_ = false;
+  ticksLastFrame_ = ticks;
+  if (ticks == 0) return true;
+
+  double workStart = clock_();
+  // Real time is shared out over the frame's ticks.
+  float realStep = fixed_ ? Time::kTickSeconds : static_cast<float>(std::max(elapsed, 1e-6) / ticks);
+  for (int i = 0; i < ticks; ++i) scene_.Tick(realStep, i == ticks - 1);
+
+  if (auto* rs = scene_.GetSystem<RenderSystem>()) stats_.drawCalls = rs->stats().drawCalls;
+  stats_.cpuMs = (clock_() - workStart) * 1000.0;
+  ++fpsFrames_;
+  if (now - fpsWindowStart_ >= 0.5) {
+    stats_.fps = fpsFrames_ / (now - fpsWindowStart_);
+    fpsFrames_ = 0;
+    fpsWindowStart_ = now;
+  }
+  if (showStats_ && RenderContext::active()) DrawOverlayText(stats_.Line(), Vec2(8, 8), 2.0f, Color(1, 1, 0.3f, 1));
+  if (beforePresent) beforePresent();
+  if (window_) window_->Present();
+  return true;
+}
+
+}  // namespace updraft

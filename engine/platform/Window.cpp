@@ -1,0 +1,84 @@
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderContext.h"
+
+namespace updraft {
+
+namespace {
+int g_videoUsers = 0;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
+  ++g_videoUsers;
+  auto w = std::unique_ptr<Window>(new Window());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!w->window_) return fail("cannot open a window");
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return fail("no OpenGL ES 3.0 context");
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  int pw = 0, ph = 0;
+  w->PixelSize(pw, ph);
+  RenderContext::Attach(pw, ph);
+  return w;
+}
+
+Window::~Window() {
+  if (context_) {
+    RenderContext::Detach();
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (--g_videoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::PointSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+void Window::PixelSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void Window::SyncSize() {
+  int w = 0, h = 0;
+  PixelSize(w, h);
+  RenderContext::Resize(w, h);
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w < 16 || h < 16 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace updraft

@@ -1,0 +1,1095 @@
+// The OpenGL ES 3.0 side of the renderer (WebGL 2 compatible: GLSL ES 3.00,
+// no extensions). Everything here runs only with an attached context.
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/ImageIO.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderSystem.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_easy_font.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace updraft {
+
+// ---------------------------------------------------------------------------
+// Context bookkeeping
+// ---------------------------------------------------------------------------
+namespace {
+struct ContextState {
+  bool active = false;
+  int width = 0, height = 0;
+  uint32_t generation = 0;
+};
+ContextState g_ctx;
+}  // namespace
+
+class GLRenderer;
+namespace {
+std::unique_ptr<GLRenderer>& Instance();
+}
+
+bool RenderContext::active() { return g_ctx.active; }
+int RenderContext::width() { return g_ctx.width; }
+int RenderContext::height() { return g_ctx.height; }
+uint32_t RenderContext::generation() { return g_ctx.generation; }
+void RenderContext::Resize(int width, int height) {
+  g_ctx.width = width;
+  g_ctx.height = height;
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+// ---------------------------------------------------------------------------
+namespace {
+
+const char* kMeshVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUVTransform;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+out vec4 vLightPos;
+void main() {
+  vec4 w = aModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(aModel) * aNormal;
+  vColor = aColor;
+  vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+  vLightPos = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFS = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform vec4 uColor;
+uniform vec4 uMaskColor;
+uniform sampler2D uMainTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uLit;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowBias;
+uniform vec2 uShadowTexel;
+uniform float uOpaque;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vWorld;
+in vec4 vLightPos;
+out vec4 fragColor;
+float Shadow(float ndl) {
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
+  float s = 0.0;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+  return s * 0.25;
+}
+void main() {
+  vec4 tex = texture(uMainTex, vUV);
+  vec4 albedo = tex * uColor * vColor * uMaskColor;
+  vec3 c = albedo.rgb;
+  if (uLit > 0.5) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float sh = 1.0;
+    if (uShadowOn > 0.5 && ndl > 0.0) sh = mix(1.0, Shadow(ndl), uShadowStrength);
+    c = albedo.rgb * (uAmbient + uLightColor * ndl * sh);
+  }
+  if (uFog.z > 0.5) {
+    float d = distance(vWorld, uCameraPos);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+  }
+  fragColor = vec4(c, uOpaque > 0.5 ? 1.0 : albedo.a);
+}
+)";
+
+const char* kDepthVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (aModel * vec4(aPos, 1.0)); }
+)";
+
+const char* kDepthFS = R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kSkyVS = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 300 es
+precision highp float;
+uniform mat4 uInvViewProj;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+uniform float uExponent;
+in vec2 vNdc;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float y = dir.y;
+  vec3 c = y >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(y, uExponent))
+                    : mix(uHorizon.rgb, uBottom.rgb, pow(-y, uExponent));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Lines, trails, particles and debug shapes: coloured vertices, fogged.
+const char* kColorVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+void main() {
+  vColor = aColor;
+  vUV = aUV;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kColorFS = R"(#version 300 es
+precision highp float;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform float uRound;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vWorld;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * uColor * texture(uMainTex, vUV);
+  if (uRound > 0.5) {
+    float r = length(vUV * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.5, 1.0, r);
+  }
+  if (uFog.z > 0.5) {
+    float d = distance(vWorld, uCameraPos);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    c.rgb = mix(c.rgb, uFogColor, f);
+  }
+  if (c.a <= 0.003) discard;
+  fragColor = c;
+}
+)";
+
+const char* kOverlayVS = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFS = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+GLuint Compile(GLenum type, const char* src, const char* name) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error("Renderer: shader {} does not compile: {}", name, log);
+  }
+  return s;
+}
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  GLint U(const char* name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint l = glGetUniformLocation(id, name);
+    locations[name] = l;
+    return l;
+  }
+};
+
+Program Link(const char* vs, const char* fs, const char* name) {
+  Program p;
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  glLinkProgram(p.id);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    Log::Error("Renderer: program {} does not link: {}", name, log);
+  }
+  glDeleteShader(v);
+  glDeleteShader(f);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// GPU copies of meshes and textures
+// ---------------------------------------------------------------------------
+struct MeshVertex {
+  float pos[3];
+  float normal[3];
+  uint8_t color[4];
+  float uv[2];
+};
+static_assert(sizeof(MeshVertex) == 36);
+
+struct ColorVertex {
+  float pos[3];
+  uint8_t color[4];
+  float uv[2];
+};
+static_assert(sizeof(ColorVertex) == 24);
+
+struct GpuMesh : GpuResource {
+  uint32_t generation = 0, version = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  ~GpuMesh() override {
+    if (generation == RenderContext::generation() && RenderContext::active()) {
+      glDeleteVertexArrays(1, &vao);
+      glDeleteBuffers(1, &vbo);
+      glDeleteBuffers(1, &ibo);
+    }
+  }
+};
+
+struct GpuTexture : GpuResource {
+  uint32_t generation = 0, version = 0;
+  GLuint id = 0;
+  ~GpuTexture() override {
+    if (generation == RenderContext::generation() && RenderContext::active()) glDeleteTextures(1, &id);
+  }
+};
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); }
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  std::array<Plane, 6> out;
+  for (int i = 0; i < 6; ++i) {
+    float len = glm::length(Vec3(p[i]));
+    out[i] = {Vec3(p[i]) / len, p[i].w / len};
+  }
+  return out;
+}
+
+bool Inside(const std::array<Plane, 6>& planes, const Bounds& b) {
+  for (const auto& pl : planes) {
+    float r = glm::dot(b.extents, glm::abs(pl.n));
+    if (glm::dot(pl.n, b.center) + pl.d + r < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The renderer
+// ---------------------------------------------------------------------------
+class GLRenderer {
+ public:
+  GLRenderer() {
+    mesh_ = Link(kMeshVS, kMeshFS, "mesh");
+    depth_ = Link(kDepthVS, kDepthFS, "depth");
+    sky_ = Link(kSkyVS, kSkyFS, "sky");
+    color_ = Link(kColorVS, kColorFS, "color");
+    overlay_ = Link(kOverlayVS, kOverlayFS, "overlay");
+    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &dynamicBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &dynamicVao_);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, pos));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, color));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), (void*)offsetof(ColorVertex, uv));
+    glBindVertexArray(0);
+    white_ = Texture::Solid(1, 1, Color(1.0f));
+
+    // Shadow map: a depth texture compared in the shader (hardware 2x2 PCF).
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Renderer: shadow framebuffer incomplete; shadows off");
+    else
+      shadowsOk_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  ~GLRenderer() {
+    for (Program* p : {&mesh_, &depth_, &sky_, &color_, &overlay_}) glDeleteProgram(p->id);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &dynamicBuffer_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &dynamicVao_);
+    glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    white_.reset();
+  }
+
+  void Draw(Scene& scene, RenderSystem& sys, RenderStats& stats);
+  void DrawText(const std::string& text, Vec2 topLeft, float scale, Color color);
+
+ private:
+  static constexpr int kShadowSize = 2048;
+
+  struct Item {
+    Mesh* mesh;
+    uint32_t sub;
+    Material* mat;
+    const Mat4* model;
+    float depth;
+    bool receive;
+  };
+  struct Batch {
+    Mesh* mesh;
+    uint32_t sub;
+    Material* mat;
+    bool receive;
+    size_t first, count;  // into instances_
+  };
+
+  GpuMesh& Upload(Mesh& m);
+  GLuint TextureId(Texture* t);
+  void BindInstances(Mesh& m, size_t firstInstance);
+  void FrameUniforms(Program& p);
+  void MaterialUniforms(Material& m, bool receive);
+  void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
+  void DrawSky(const Mat4& viewProj, Camera* cam);
+  void DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round, RenderStats& stats);
+  void Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
+              std::vector<ColorVertex>& out) const;
+
+  Program mesh_, depth_, sky_, color_, overlay_;
+  GLuint instanceBuffer_ = 0, dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
+  GLuint shadowTex_ = 0, shadowFbo_ = 0;
+  bool shadowsOk_ = false;
+  std::shared_ptr<Texture> white_;
+  std::vector<Mat4> instances_;
+  std::vector<Item> items_;
+  std::vector<ColorVertex> verts_;
+
+  // Frame values
+  Mat4 viewProj_{1.0f}, lightViewProj_{1.0f};
+  Vec3 cameraPos_{0.0f}, cameraRight_{1, 0, 0}, cameraUp_{0, 1, 0};
+  Vec3 lightDir_{0, -1, 0};
+  Color lightColor_{1.0f};
+  bool shadowOn_ = false;
+  float shadowStrength_ = 0, shadowBias_ = 0.002f;
+};
+
+namespace {
+std::unique_ptr<GLRenderer>& Instance() {
+  static std::unique_ptr<GLRenderer> r;
+  return r;
+}
+GLRenderer* Renderer() {
+  if (!g_ctx.active) return nullptr;
+  auto& r = Instance();
+  if (!r) r = std::make_unique<GLRenderer>();
+  return r.get();
+}
+}  // namespace
+
+void RenderContext::Attach(int width, int height) {
+  Instance().reset();
+  g_ctx.active = true;
+  g_ctx.width = width;
+  g_ctx.height = height;
+  ++g_ctx.generation;
+}
+
+void RenderContext::Detach() {
+  if (!g_ctx.active) return;
+  Instance().reset();
+  g_ctx.active = false;
+}
+
+GpuMesh& GLRenderer::Upload(Mesh& m) {
+  auto* g = dynamic_cast<GpuMesh*>(m.gpu.get());
+  if (g && g->generation == g_ctx.generation && g->version == m.version()) return *g;
+  if (!g || g->generation != g_ctx.generation) {
+    auto fresh = std::make_unique<GpuMesh>();
+    if (g && g->generation != g_ctx.generation) g->generation = 0;  // names of a dead context: forget them
+    g = fresh.get();
+    m.gpu = std::move(fresh);
+    g->generation = g_ctx.generation;
+    glGenVertexArrays(1, &g->vao);
+    glGenBuffers(1, &g->vbo);
+    glGenBuffers(1, &g->ibo);
+  }
+  g->version = m.version();
+  std::vector<MeshVertex> v(m.positions.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Vec3& p = m.positions[i];
+    Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+    Color c = i < m.colors.size() ? m.colors[i] : Color(1.0f);
+    Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
+    v[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {uv.x, uv.y}};
+  }
+  glBindVertexArray(g->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, pos));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(4 + c);
+    glVertexAttribDivisor(4 + c, 1);
+  }
+  // Indices that point past the vertices would read out of bounds: drop them.
+  std::vector<uint32_t> idx = m.indices;
+  for (auto& i : idx)
+    if (i >= v.size()) i = 0;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  return *g;
+}
+
+GLuint GLRenderer::TextureId(Texture* t) {
+  if (!t || t->width <= 0 || t->height <= 0 ||
+      t->pixels.size() < static_cast<size_t>(t->width) * t->height * 4)
+    t = white_.get();
+  auto* g = dynamic_cast<GpuTexture*>(t->gpu.get());
+  if (g && g->generation == g_ctx.generation && g->version == t->version()) return g->id;
+  if (!g || g->generation != g_ctx.generation) {
+    if (g) g->generation = 0;
+    auto fresh = std::make_unique<GpuTexture>();
+    g = fresh.get();
+    t->gpu = std::move(fresh);
+    g->generation = g_ctx.generation;
+    glGenTextures(1, &g->id);
+  }
+  g->version = t->version();
+  glBindTexture(GL_TEXTURE_2D, g->id);
+  // Our pixels are top row first; GL's first row is the bottom (v = 0).
+  std::vector<uint8_t> flipped(t->pixels.size());
+  size_t row = static_cast<size_t>(t->width) * 4;
+  for (int y = 0; y < t->height; ++y)
+    std::memcpy(&flipped[y * row], &t->pixels[(t->height - 1 - y) * row], row);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->filterNearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filterNearest ? GL_NEAREST : GL_LINEAR);
+  GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return g->id;
+}
+
+void GLRenderer::BindInstances(Mesh& m, size_t firstInstance) {
+  GpuMesh& g = Upload(m);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  size_t base = firstInstance * sizeof(Mat4);
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), (void*)(base + c * sizeof(Vec4)));
+}
+
+void GLRenderer::FrameUniforms(Program& p) {
+  glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform3fv(p.U("uLightDir"), 1, glm::value_ptr(lightDir_));
+  glUniform3f(p.U("uLightColor"), lightColor_.r, lightColor_.g, lightColor_.b);
+  Color a = RenderSettings::ambientLight;
+  glUniform3f(p.U("uAmbient"), a.r, a.g, a.b);
+  glUniform1f(p.U("uShadowStrength"), shadowStrength_);
+  glUniform1f(p.U("uShadowBias"), shadowBias_);
+  glUniform2f(p.U("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
+  glUniform3fv(p.U("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+  Color f = RenderSettings::fogColor;
+  glUniform3f(p.U("uFogColor"), f.r, f.g, f.b);
+  glUniform3f(p.U("uFog"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+              RenderSettings::fog ? 1.0f : 0.0f);
+  glUniform1i(p.U("uMainTex"), 0);
+  glUniform1i(p.U("uShadowMap"), 1);
+}
+
+void GLRenderer::MaterialUniforms(Material& m, bool receive) {
+  glUniform4fv(mesh_.U("uColor"), 1, glm::value_ptr(m.color));
+  Color mask = m.HasColor("_MaskColor") ? m.GetColor("_MaskColor") : Color(1.0f);
+  glUniform4fv(mesh_.U("uMaskColor"), 1, glm::value_ptr(mask));
+  glUniform4f(mesh_.U("uUVTransform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+              m.mainTextureOffset.y);
+  glUniform1f(mesh_.U("uLit"), m.lit() ? 1.0f : 0.0f);
+  glUniform1f(mesh_.U("uShadowOn"), shadowOn_ && receive ? 1.0f : 0.0f);
+  glUniform1f(mesh_.U("uOpaque"), m.transparent() ? 0.0f : 1.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
+}
+
+void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats) {
+  Material* lastMat = nullptr;
+  bool lastReceive = false;
+  for (const Batch& b : batches) {
+    SubMesh sm = b.mesh->GetSubMesh(b.sub);
+    if (sm.indexCount == 0 || sm.firstIndex + sm.indexCount > b.mesh->indices.size()) continue;
+    if (!depthOnly && (b.mat != lastMat || b.receive != lastReceive)) {
+      MaterialUniforms(*b.mat, b.receive);
+      lastMat = b.mat;
+      lastReceive = b.receive;
+    }
+    BindInstances(*b.mesh, b.first);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                            (void*)(sm.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(sm.indexCount / 3 * b.count);
+    if (b.count > 1) ++stats.instancedBatches;
+  }
+}
+
+void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
+  Material* sky = RenderSettings::skybox.get();
+  if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) {
+    Color bg = cam ? cam->backgroundColor : Color(0, 0, 0, 1);
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(sky_.id);
+  Mat4 inv = glm::inverse(viewProj);
+  glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  auto colorOr = [&](const char* name, Color fallback) { return sky->HasColor(name) ? sky->GetColor(name) : fallback; };
+  Color top = colorOr("_TopColor", Color(0.25f, 0.5f, 0.9f, 1)), hor = colorOr("_HorizonColor", Color(0.8f, 0.9f, 1, 1)),
+        bot = colorOr("_BottomColor", hor);
+  glUniform4fv(sky_.U("uTop"), 1, glm::value_ptr(top));
+  glUniform4fv(sky_.U("uHorizon"), 1, glm::value_ptr(hor));
+  glUniform4fv(sky_.U("uBottom"), 1, glm::value_ptr(bot));
+  glUniform1f(sky_.U("uExponent"), std::max(sky->GetFloat("_Exponent", 1.0f), 0.01f));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GLRenderer::DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round,
+                                RenderStats& stats) {
+  if (verts.empty()) return;
+  glUseProgram(color_.id);
+  FrameUniforms(color_);
+  Color c = mat ? mat->color : Color(1.0f);
+  glUniform4fv(color_.U("uColor"), 1, glm::value_ptr(c));
+  glUniform1f(color_.U("uRound"), round ? 1.0f : 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, TextureId(mat ? mat->mainTexture.get() : nullptr));
+  glBindVertexArray(dynamicVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ColorVertex)), verts.data(), GL_STREAM_DRAW);
+  glDrawArrays(mode, 0, static_cast<GLsizei>(verts.size()));
+  ++stats.drawCalls;
+  if (mode == GL_TRIANGLES) stats.triangles += static_cast<int>(verts.size() / 3);
+}
+
+void GLRenderer::Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths,
+                        const std::vector<Color>& colors, std::vector<ColorVertex>& out) const {
+  size_t n = pts.size();
+  if (n < 2) return;
+  std::vector<Vec3> left(n), right(n);
+  for (size_t i = 0; i < n; ++i) {
+    Vec3 t = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
+    Vec3 toCam = cameraPos_ - pts[i];
+    Vec3 side = math::Normalize(glm::cross(t, toCam));
+    if (side == Vec3(0.0f)) side = cameraRight_;
+    left[i] = pts[i] - side * (widths[i] * 0.5f);
+    right[i] = pts[i] + side * (widths[i] * 0.5f);
+  }
+  auto V = [&](Vec3 p, Color c, float u) {
+    out.push_back({{p.x, p.y, p.z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {u, 0.5f}});
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    V(left[i], colors[i], 0);
+    V(right[i], colors[i], 1);
+    V(right[i + 1], colors[i + 1], 1);
+    V(left[i], colors[i], 0);
+    V(right[i + 1], colors[i + 1], 1);
+    V(left[i + 1], colors[i + 1], 0);
+  }
+}
+
+void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
+  stats = {};
+  const int w = std::max(g_ctx.width, 1), h = std::max(g_ctx.height, 1);
+  Camera* cam = sys.ViewCamera(scene);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);  // y up, +z forward, x right: front faces wind clockwise on screen
+  if (!cam) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    const float aspect = float(w) / float(h);
+    Mat4 view = cam->viewMatrix(), proj = cam->projectionMatrix(aspect);
+    viewProj_ = proj * view;
+    cameraPos_ = cam->transform().position();
+    cameraRight_ = cam->transform().right();
+    cameraUp_ = cam->transform().up();
+    Vec3 camFwd = cam->transform().forward();
+    auto planes = FrustumPlanes(viewProj_);
+
+    // --- Light and shadow camera -------------------------------------------
+    Light* light = Light::main();
+    if (light && light->gameObject().scene().isTemplateStore) light = nullptr;
+    lightDir_ = light ? math::Normalize(light->direction()) : Vec3(0, -1, 0);
+    if (lightDir_ == Vec3(0.0f)) lightDir_ = Vec3(0, -1, 0);
+    lightColor_ = light ? light->color * light->intensity : Color(0.0f);
+    shadowOn_ = light && light->shadows && shadowsOk_ && light->shadowStrength > 0;
+    shadowStrength_ = light ? math::Clamp01(light->shadowStrength) : 0.0f;
+    shadowBias_ = light ? light->shadowBias : 0.002f;
+    float radius = 1.0f;
+    Mat4 lightView{1.0f};
+    if (shadowOn_) {
+      float dist = std::min(light->shadowDistance, cam->farClipPlane);
+      // A sphere around the slice of the view that gets shadows.
+      float tanHalf = std::tan(cam->fieldOfView * 0.5f * math::kDeg2Rad);
+      float farHalfH = dist * tanHalf, farHalfW = farHalfH * aspect;
+      float centerDist = dist * 0.5f;
+      Vec3 center = cameraPos_ + camFwd * centerDist;
+      radius = std::sqrt(centerDist * centerDist + farHalfH * farHalfH + farHalfW * farHalfW);
+      // Keep texels still while the camera moves.
+      Vec3 up = std::abs(lightDir_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+      Mat4 rot = glm::lookAt(Vec3(0.0f), lightDir_, up);
+      float texel = 2 * radius / kShadowSize;
+      Vec3 lc = Vec3(rot * Vec4(center, 1.0f));
+      lc.x = std::floor(lc.x / texel) * texel;
+      lc.y = std::floor(lc.y / texel) * texel;
+      center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
+      float back = radius + 100.0f;
+      lightView = glm::lookAt(center - lightDir_ * back, center, up);
+      Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+      lightViewProj_ = lightProj * lightView;
+    } else {
+      lightViewProj_ = Mat4(1.0f);
+    }
+
+    // --- Gather mesh draws --------------------------------------------------
+    items_.clear();
+    std::vector<Item> casters, transparent;
+    for (MeshRenderer* r : sys.meshRenderers()) {
+      if (!r->isActiveAndEnabled() || r->IsDestroyed()) continue;
+      MeshFilter* f = r->filter();
+      Mesh* mesh = f ? f->sharedMesh() : nullptr;
+      if (!mesh || mesh->indices.empty()) continue;
+      const Bounds& b = r->worldBounds();
+      const Mat4* model = &r->transform().localToWorldMatrix();
+      bool visible = Inside(planes, b);
+      if (visible) ++stats.visibleRenderers;
+      else ++stats.culledRenderers;
+      bool casts = false;
+      if (shadowOn_ && r->castShadows) {
+        Vec3 lc = Vec3(lightView * Vec4(b.center, 1.0f));
+        float ext = glm::length(b.extents);
+        casts = std::abs(lc.x) <= radius + ext && std::abs(lc.y) <= radius + ext;
+      }
+      if (!visible && !casts) continue;
+      for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {
+        Material* mat = r->DrawMaterial(s, mesh);
+        if (casts && !mat->transparent()) casters.push_back({mesh, s, mat, model, 0, false});
+        if (!visible) continue;
+        float depth = glm::dot(b.center - cameraPos_, camFwd);
+        if (mat->transparent()) transparent.push_back({mesh, s, mat, model, depth, r->receiveShadows});
+        else items_.push_back({mesh, s, mat, model, depth, r->receiveShadows});
+      }
+    }
+    stats.shadowCasters = static_cast<int>(casters.size());
+
+    // Group repeated mesh+material pairs into instanced batches.
+    instances_.clear();
+    auto makeBatches = [&](std::vector<Item>& list, bool byMaterial, bool sort) {
+      if (sort)
+        std::sort(list.begin(), list.end(), [byMaterial](const Item& a, const Item& b) {
+          if (byMaterial && a.mat != b.mat) return a.mat < b.mat;
+          if (a.mesh != b.mesh) return a.mesh < b.mesh;
+          if (a.sub != b.sub) return a.sub < b.sub;
+          return byMaterial && a.receive < b.receive;
+        });
+      std::vector<Batch> out;
+      for (const Item& it : list) {
+        bool same = !out.empty() && out.back().mesh == it.mesh && out.back().sub == it.sub &&
+                    (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive)) && sort;
+        if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, instances_.size(), 0});
+        instances_.push_back(*it.model);
+        ++out.back().count;
+      }
+      return out;
+    };
+    std::vector<Batch> shadowBatches = makeBatches(casters, false, true);
+    std::vector<Batch> opaqueBatches = makeBatches(items_, true, true);
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::vector<Batch> transparentBatches = makeBatches(transparent, true, false);
+    // Solid debug spheres: one instance each, unlit.
+    static Material debugMat("Unlit");
+    std::vector<std::pair<Batch, Color>> debugSpheres;
+    if (!DebugDraw::spheres().empty()) {
+      Mesh* sphere = Primitives::Get("Sphere").get();
+      for (const auto& s : DebugDraw::spheres()) {
+        debugSpheres.push_back({{sphere, 0, &debugMat, false, instances_.size(), 1}, s.color});
+        instances_.push_back(glm::translate(Mat4(1.0f), s.center) * glm::scale(Mat4(1.0f), Vec3(s.radius * 2)));
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data(),
+                 GL_STREAM_DRAW);
+
+    // --- 1. Shadow map -------------------------------------------------------
+    if (shadowOn_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      glViewport(0, 0, kShadowSize, kShadowSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 3.0f);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glUseProgram(depth_.id);
+      glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+      DrawBatches(shadowBatches, true, stats);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, w, h);
+    }
+
+    // --- 2. Sky and opaque meshes -------------------------------------------
+    DrawSky(viewProj_, cam);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(mesh_.id);
+    FrameUniforms(mesh_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    DrawBatches(opaqueBatches, false, stats);
+    for (auto& [b, c] : debugSpheres) {
+      debugMat.color = c;
+      MaterialUniforms(debugMat, false);
+      BindInstances(*b.mesh, b.first);
+      SubMesh sm = b.mesh->GetSubMesh(0);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, nullptr, 1);
+      ++stats.drawCalls;
+    }
+
+    // --- 3. Transparent things ------------------------------------------------
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!transparentBatches.empty()) {
+      glUseProgram(mesh_.id);
+      DrawBatches(transparentBatches, false, stats);
+    }
+    glDisable(GL_CULL_FACE);
+    for (LineRenderer* l : sys.lineRenderers()) {
+      if (!l->isActiveAndEnabled()) continue;
+      std::vector<Vec3> pts = l->WorldPoints();
+      if (pts.size() < 2) continue;
+      std::vector<float> widths(pts.size());
+      std::vector<Color> colors(pts.size());
+      for (size_t i = 0; i < pts.size(); ++i) {
+        float t = pts.size() > 1 ? float(i) / float(pts.size() - 1) : 0;
+        widths[i] = math::LerpUnclamped(l->startWidth, l->endWidth, t);
+        colors[i] = math::Lerp(l->startColor, l->endColor, t);
+      }
+      verts_.clear();
+      Ribbon(pts, widths, colors, verts_);
+      DrawColorVerts(verts_, GL_TRIANGLES, l->material.get(), false, stats);
+    }
+    float now = Time::time();
+    for (TrailRenderer* tr : sys.trailRenderers()) {
+      if (!tr->isActiveAndEnabled()) continue;
+      std::vector<Vec3> pts;
+      std::vector<float> ages;
+      for (const auto& p : tr->points()) {
+        pts.push_back(p.position);
+        ages.push_back(now - p.time);
+      }
+      if (tr->emitting && (pts.empty() || glm::distance(pts.back(), tr->transform().position()) > 1e-4f)) {
+        pts.push_back(tr->transform().position());
+        ages.push_back(0);
+      }
+      if (pts.size() < 2) continue;
+      std::vector<float> widths(pts.size());
+      std::vector<Color> colors(pts.size());
+      for (size_t i = 0; i < pts.size(); ++i) {
+        // Head (newest) at start values, tail (oldest) at end values.
+        float t = tr->time > 0 ? math::Clamp01(ages[i] / tr->time) : 1.0f;
+        widths[i] = math::LerpUnclamped(tr->startWidth, tr->endWidth, t);
+        colors[i] = math::Lerp(tr->startColor, tr->endColor, t);
+      }
+      verts_.clear();
+      Ribbon(pts, widths, colors, verts_);
+      DrawColorVerts(verts_, GL_TRIANGLES, tr->material.get(), false, stats);
+    }
+    for (ParticleSystem* ps : sys.particleSystems()) {
+      if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+      verts_.clear();
+      const Mat4& local = ps->transform().localToWorldMatrix();
+      for (const auto& p : ps->particles()) {
+        float t = math::Clamp01(p.age / p.lifetime);
+        Color c = p.color * math::Lerp(Color(1.0f), ps->endColor, t);
+        float s = p.size * math::LerpUnclamped(1.0f, ps->endSize, t) * 0.5f;
+        Vec3 pos = ps->main.worldSpace ? p.position : Vec3(local * Vec4(p.position, 1.0f));
+        Vec3 r = cameraRight_ * s, u = cameraUp_ * s;
+        ColorVertex q[4];
+        Vec3 corners[4] = {pos - r - u, pos + r - u, pos + r + u, pos - r + u};
+        Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k)
+          q[k] = {{corners[k].x, corners[k].y, corners[k].z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
+                  {uvs[k].x, uvs[k].y}};
+        for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(q[k]);
+      }
+      stats.particles += ps->particleCount();
+      DrawColorVerts(verts_, GL_TRIANGLES, ps->material.get(), true, stats);
+    }
+    if (!DebugDraw::lines().empty()) {
+      verts_.clear();
+      for (const auto& l : DebugDraw::lines()) {
+        ColorVertex a{{l.a.x, l.a.y, l.a.z}, {ToByte(l.color.r), ToByte(l.color.g), ToByte(l.color.b), ToByte(l.color.a)}, {0.5f, 0.5f}};
+        ColorVertex b = a;
+        b.pos[0] = l.b.x;
+        b.pos[1] = l.b.y;
+        b.pos[2] = l.b.z;
+        verts_.push_back(a);
+        verts_.push_back(b);
+      }
+      glDisable(GL_DEPTH_TEST);
+      DrawColorVerts(verts_, GL_LINES, nullptr, false, stats);
+    }
+  }
+  // The state promised in RenderSystem.h.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glFrontFace(GL_CCW);
+  static bool reported = false;
+  if (GLenum err = glGetError(); err != GL_NO_ERROR && !reported) {
+    reported = true;
+    Log::Error("Renderer: GL error 0x{:x} during the frame", static_cast<unsigned>(err));
+  }
+}
+
+void GLRenderer::DrawText(const std::string& text, Vec2 topLeft, float scale, Color color) {
+  if (text.empty()) return;
+  static std::vector<char> buf;
+  buf.resize(std::max<size_t>(text.size() * 270 + 64, 4096));
+  unsigned char rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+  std::string copy = text;
+  int quads = stb_easy_font_print(0, 0, copy.data(), rgba, buf.data(), static_cast<int>(buf.size()));
+  struct EF {
+    float x, y, z;
+    uint8_t c[4];
+  };
+  const EF* q = reinterpret_cast<const EF*>(buf.data());
+  std::vector<ColorVertex> v;
+  v.reserve(quads * 6);
+  for (int i = 0; i < quads; ++i)
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const EF& e = q[i * 4 + k];
+      v.push_back({{topLeft.x + e.x * scale, topLeft.y + e.y * scale, 0}, {e.c[0], e.c[1], e.c[2], e.c[3]}, {0, 0}});
+    }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, g_ctx.width, g_ctx.height);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(overlay_.id);
+  glUniform2f(overlay_.U("uScreen"), float(std::max(g_ctx.width, 1)), float(std::max(g_ctx.height, 1)));
+  glBindVertexArray(dynamicVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// ---------------------------------------------------------------------------
+// RenderSystem
+// ---------------------------------------------------------------------------
+void RenderSystem::AfterUpdate(Scene&) {
+  float dt = Time::deltaTime();
+  // Index loop: an effect may be switched off from inside another's step.
+  for (size_t i = 0; i < particles_.size(); ++i)
+    if (particles_[i]->isActiveAndEnabled()) particles_[i]->Simulate(dt);
+}
+
+void RenderSystem::AfterLateUpdate(Scene&) {
+  float now = Time::time();
+  for (size_t i = 0; i < trails_.size(); ++i)
+    if (trails_[i]->isActiveAndEnabled()) trails_[i]->Sample(now);
+}
+
+Camera* RenderSystem::ViewCamera(Scene& scene) const {
+  Camera* m = Camera::main();
+  if (m && &m->gameObject().scene() == &scene) return m;
+  for (Camera* c : Camera::allCameras())
+    if (&c->gameObject().scene() == &scene) return c;
+  return nullptr;
+}
+
+void RenderSystem::Render(Scene& scene) {
+  GLRenderer* r = Renderer();
+  if (!r) return;
+  r->Draw(scene, *this, stats_);
+  ++framesDrawn_;
+  DebugDraw::EndFrame();
+}
+
+void RenderSystem::BeforeSweep(Scene&) {
+  // Nothing will draw the debug shapes of a headless run.
+  if (!RenderContext::active()) DebugDraw::Clear();
+}
+
+void DrawOverlayText(const std::string& text, Vec2 topLeft, float scale, Color color) {
+  if (GLRenderer* r = Renderer()) r->DrawText(text, topLeft, scale, color);
+}
+
+bool ReadFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!g_ctx.active || g_ctx.width <= 0 || g_ctx.height <= 0) return false;
+  width = g_ctx.width;
+  height = g_ctx.height;
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  rgba.resize(raw.size());
+  size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) std::memcpy(&rgba[y * row], &raw[(height - 1 - y) * row], row);
+  return true;
+}
+
+bool SaveScreenshot(const std::string& file) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!ReadFramebuffer(px, w, h)) {
+    Log::Error("Screenshot: no GL context to read {} from", file);
+    return false;
+  }
+  return WritePng(file, w, h, px);
+}
+
+}  // namespace updraft

@@ -1,0 +1,43 @@
+#pragma once
+// Models from glTF 2.0 files (.gltf with its buffers, or .glb): the node
+// hierarchy with each node's local pose and mesh, the files' materials
+// (base colour factor and texture) and vertex colours.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+
+namespace updraft {
+
+class GameObject;
+class Scene;
+class Transform;
+
+struct Model {
+  struct Node {
+    std::string name;
+    int parent = -1;  // index into nodes, -1 for a root
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+    std::shared_ptr<Mesh> mesh;  // may be null; materials in mesh->defaultMaterials
+  };
+  std::string path;
+  std::vector<Node> nodes;  // parents before children
+  // Every node's mesh baked into one, one sub-mesh per material: what a
+  // MeshFilter naming the file draws.
+  std::shared_ptr<Mesh> merged;
+};
+
+// Reads a model file (full path). Null, with a log line naming `path`, when the
+// file is missing or not valid glTF.
+std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path);
+
+// Builds the node hierarchy as game objects (MeshFilter + MeshRenderer on the
+// nodes that have meshes) under `parent`; returns the top object, named after
+// the file.
+GameObject* SpawnModel(Scene& scene, const Model& model, Transform* parent = nullptr);
+
+}  // namespace updraft

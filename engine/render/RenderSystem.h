@@ -1,0 +1,91 @@
+#pragma once
+// The renderer as a scene system. Each tick it simulates particles (after
+// Update) and lays down trail points (after LateUpdate); on ticks that render,
+// with a context attached (RenderContext), it draws the scene from the main
+// camera into the framebuffer:
+//   1. shadow map: shadow casters from the light (depth only)
+//   2. sky (or clear to the camera's background colour), opaque meshes,
+//      grouped by mesh and material and drawn instanced; objects outside the
+//      view are culled
+//   3. transparent meshes, lines, trails, particles, debug shapes
+//
+// GL state left behind for systems that draw later (UI, order > kOrder):
+// framebuffer 0 bound, viewport the whole drawable, depth test off, depth
+// writes on, face culling off, blending on with SRC_ALPHA /
+// ONE_MINUS_SRC_ALPHA, no program, no vertex array, no array buffer, texture
+// unit 0 active with no texture bound; the colour buffer holds the scene and
+// the depth buffer the scene's depth.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneSystem.h"
+
+namespace updraft {
+
+class MeshRenderer;
+class LineRenderer;
+class TrailRenderer;
+class ParticleSystem;
+class Camera;
+
+struct RenderStats {
+  int drawCalls = 0;          // glDraw* calls of the last rendered frame
+  int triangles = 0;
+  int visibleRenderers = 0;   // mesh renderers inside the view
+  int culledRenderers = 0;    // mesh renderers outside it
+  int shadowCasters = 0;
+  int instancedBatches = 0;   // draws that covered more than one object
+  int particles = 0;
+};
+
+class RenderSystem : public SceneSystem {
+ public:
+  static constexpr int kOrder = 1000;
+  static RenderSystem& Of(Scene& scene) { return scene.GetOrAddSystem<RenderSystem>(); }
+
+  int order() const override { return kOrder; }
+  void AfterUpdate(Scene& scene) override;
+  void AfterLateUpdate(Scene& scene) override;
+  void Render(Scene& scene) override;
+  void BeforeSweep(Scene& scene) override;
+
+  void Add(MeshRenderer* r) { meshes_.push_back(r); }
+  void Remove(MeshRenderer* r) { Erase(meshes_, r); }
+  void Add(LineRenderer* r) { lines_.push_back(r); }
+  void Remove(LineRenderer* r) { Erase(lines_, r); }
+  void Add(TrailRenderer* r) { trails_.push_back(r); }
+  void Remove(TrailRenderer* r) { Erase(trails_, r); }
+  void Add(ParticleSystem* p) { particles_.push_back(p); }
+  void Remove(ParticleSystem* p) { Erase(particles_, p); }
+
+  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+  const std::vector<LineRenderer*>& lineRenderers() const { return lines_; }
+  const std::vector<TrailRenderer*>& trailRenderers() const { return trails_; }
+  const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
+
+  // The camera this scene is drawn from: the main camera when it belongs to
+  // this scene, else the first enabled camera in it.
+  Camera* ViewCamera(Scene& scene) const;
+  const RenderStats& stats() const { return stats_; }
+  // Frames drawn with a context attached.
+  int64_t framesDrawn() const { return framesDrawn_; }
+
+ private:
+  template <class T>
+  static void Erase(std::vector<T*>& v, T* x) {
+    for (size_t i = 0; i < v.size(); ++i)
+      if (v[i] == x) {
+        v.erase(v.begin() + static_cast<long>(i));
+        return;
+      }
+  }
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<LineRenderer*> lines_;
+  std::vector<TrailRenderer*> trails_;
+  std::vector<ParticleSystem*> particles_;
+  RenderStats stats_;
+  int64_t framesDrawn_ = 0;
+};
+
+}  // namespace updraft
