@@ -7,6 +7,7 @@
 #include "GameTestUtil.h"
 #include "engine/core/Log.h"
 #include "game/level/LevelManager.h"
+#include "game/progression/RewardManager.h"
 #include "game/progression/UpgradeData.h"
 #include "game/progression/UpgradeViewData.h"
 
@@ -98,6 +99,26 @@ TEST_F(AuthoredSettingsTest, UpgradeTables) {
       EXPECT_GE(row.maxSecondsTime, u.offlineEarning[i - 1].maxSecondsTime);
     }
   }
+}
+
+// An upgrade should cost one to three races' pay for a player whose level
+// matches the upgrade's: a second place on a Good region with 15 coins.
+TEST_F(AuthoredSettingsTest, UpgradePricesAreOneToThreeRaces) {
+  if (!Resources::Exists("Settings/Reward Settings")) GTEST_SKIP() << "no reward settings authored yet";
+  const UpgradeData u = UpgradeDataAsset::GetData();
+  auto check = [](const auto& table, const char* name) {
+    SCOPED_TRACE(name);
+    for (size_t i = 1; i < table.size(); ++i) {
+      const int level = static_cast<int>(i);
+      const float race = static_cast<float>(RewardManager::GetGameOverReward(level, 1, AirstripRegionType::Good, 15));
+      ASSERT_GT(race, 0.0f);
+      EXPECT_GE(table[i].cost / race, 1.0f) << "row " << i;
+      EXPECT_LE(table[i].cost / race, 3.0f) << "row " << i;
+    }
+  };
+  check(u.speed, "speed");
+  check(u.boost, "boost");
+  check(u.offlineEarning, "offline earning");
 }
 
 TEST_F(AuthoredSettingsTest, UpgradeView) {

@@ -159,6 +159,7 @@ TEST_F(UserDataTest, ReadingMatchesKeysByName) {
       {R"({"upgradeData": {"boostLevel": 2}, "level": 5, "extra": [1, 2]})", 5, 0, false, {0, 2, 0}},
       {R"({"level": -3, "gold": -10, "tutorial": true})", -3, -10, true, {}},  // taken as stored
       {R"({})", 0, 0, false, {}},
+      {R"({"gold": "lots", "level": 2, "upgradeData": 5})", 2, 0, false, {}},  // wrong kinds are skipped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
