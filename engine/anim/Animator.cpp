@@ -1,0 +1,441 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimatedProperty.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace updraft {
+
+void Animator::Visit(FieldVisitor& v) {
+  Field(v, "controller", controller);
+  Field(v, "speed", speed);
+  Field(v, "unscaledTime", unscaledTime);
+  Field(v, "keepStateOnDisable", keepStateOnDisable);
+}
+
+void Animator::OnEnable() {
+  gameObject().scene().GetOrAddSystem<AnimationSystem>().Add(this);
+  if (wasDisabled_ && !keepStateOnDisable) Rebind();
+}
+
+void Animator::OnDisable() {
+  if (auto* sys = gameObject().scene().GetSystem<AnimationSystem>()) sys->Remove(this);
+  wasDisabled_ = true;
+}
+
+void Animator::SetController(std::shared_ptr<AnimatorController> c) {
+  std::string path = c ? c->name : std::string();
+  controller.Set(std::move(c), std::move(path));
+  EnsureReady();
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+// ---------------------------------------------------------------------------
+void Animator::EnsureReady() {
+  AnimatorController* c = controller.get();
+  if (c == readyFor_) return;
+  readyFor_ = c;
+  held_ = controller.shared();
+  params_.clear();
+  hooks_.clear();
+  slots_.clear();
+  trackSlots_.clear();
+  bound_ = started_ = false;
+  current_ = next_ = -1;
+  if (!c) return;
+  params_.resize(c->parameters.size());
+  ResetParameters();
+  hooks_.resize(c->states.size());
+  for (size_t s = 0; s < c->states.size(); ++s)
+    for (const auto& def : c->states[s].hooks) {
+      auto hook = AnimatorHooks::Create(def.type);
+      if (!hook) continue;
+      JsonReader reader(def.fields, c->name + ": hook " + def.type);
+      hook->Visit(reader);
+      hooks_[s].push_back(std::move(hook));
+    }
+}
+
+void Animator::ResetParameters() {
+  const AnimatorController* c = readyFor_;
+  if (!c) return;
+  for (size_t i = 0; i < c->parameters.size(); ++i) {
+    const auto& d = c->parameters[i];
+    params_[i] = Param{d.type, d.defaultFloat, d.defaultInt, d.type == AnimatorParameterType::Bool && d.defaultBool};
+  }
+}
+
+void Animator::Bind() {
+  bound_ = true;
+  slots_.clear();
+  trackSlots_.assign(readyFor_->states.size(), {});
+  for (size_t s = 0; s < readyFor_->states.size(); ++s) {
+    const auto& clip = readyFor_->states[s].clip;
+    if (!clip) continue;
+    auto& map = trackSlots_[s];
+    map.assign(clip->tracks.size(), -1);
+    for (size_t k = 0; k < clip->tracks.size(); ++k) {
+      const AnimationTrack& track = clip->tracks[k];
+      Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
+      if (!target) {
+        Warn("has no object below it at", track.path);
+        continue;
+      }
+      SlotKind kind = track.property == TrackProperty::LocalPosition   ? SlotKind::Position
+                      : track.property == TrackProperty::LocalRotation ? SlotKind::Rotation
+                      : track.property == TrackProperty::LocalScale    ? SlotKind::Scale
+                                                                       : SlotKind::Float;
+      int found = -1;
+      for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].kind == kind && slots_[i].transform.get() == target && slots_[i].floatName == track.floatName)
+          found = static_cast<int>(i);
+      if (found < 0) {
+        Slot slot{kind, Ref<Transform>(target), RefBase(), nullptr, track.floatName};
+        if (kind == SlotKind::Float) {
+          FloatBinding b = AnimatedProperties::Resolve(target->gameObject(), track.floatName);
+          if (!b.value) {
+            Warn("finds nothing that animates", track.floatName);
+            continue;
+          }
+          slot.floatOwner.Reset(b.owner);
+          slot.floatValue = b.value;
+        }
+        found = static_cast<int>(slots_.size());
+        slots_.push_back(std::move(slot));
+      }
+      map[k] = found;
+    }
+  }
+}
+
+void Animator::Rebind() {
+  EnsureReady();
+  bound_ = false;
+  started_ = false;
+  current_ = next_ = -1;
+}
+
+void Animator::Warn(std::string_view what, std::string_view name) const {
+  std::string key = std::string(what) + "\x1f" + std::string(name);
+  if (!warned_.insert(key).second) return;
+  Log::Error("Animator on \"{}\" {} \"{}\"", gameObject().name, what, name);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+// ---------------------------------------------------------------------------
+int Animator::ParamIndex(std::string_view name, AnimatorParameterType want, bool alsoTrigger) const {
+  const_cast<Animator*>(this)->EnsureReady();
+  if (!readyFor_) {
+    Warn("has no controller; ignored parameter", name);
+    return -1;
+  }
+  int i = readyFor_->FindParameter(name);
+  if (i < 0) {
+    Warn("has no parameter", name);
+    return -1;
+  }
+  AnimatorParameterType t = params_[static_cast<size_t>(i)].type;
+  if (t != want && !(alsoTrigger && t == AnimatorParameterType::Trigger)) {
+    Warn("uses a parameter of another type:", name);
+    return -1;
+  }
+  return i;
+}
+
+bool Animator::HasParameter(std::string_view name) const {
+  const_cast<Animator*>(this)->EnsureReady();
+  return readyFor_ && readyFor_->FindParameter(name) >= 0;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  if (int i = ParamIndex(name, AnimatorParameterType::Bool, true); i >= 0) params_[static_cast<size_t>(i)].b = value;
+}
+bool Animator::GetBool(std::string_view name) const {
+  int i = ParamIndex(name, AnimatorParameterType::Bool, true);
+  return i >= 0 && params_[static_cast<size_t>(i)].b;
+}
+void Animator::SetTrigger(std::string_view name) {
+  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = true;
+}
+void Animator::ResetTrigger(std::string_view name) {
+  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = false;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+  if (int i = ParamIndex(name, AnimatorParameterType::Int); i >= 0) params_[static_cast<size_t>(i)].i = value;
+}
+int Animator::GetInteger(std::string_view name) const {
+  int i = ParamIndex(name, AnimatorParameterType::Int);
+  return i >= 0 ? params_[static_cast<size_t>(i)].i : 0;
+}
+void Animator::SetFloat(std::string_view name, float value) {
+  if (int i = ParamIndex(name, AnimatorParameterType::Float); i >= 0) params_[static_cast<size_t>(i)].f = value;
+}
+float Animator::GetFloat(std::string_view name) const {
+  int i = ParamIndex(name, AnimatorParameterType::Float);
+  return i >= 0 ? params_[static_cast<size_t>(i)].f : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// States and transitions
+// ---------------------------------------------------------------------------
+float Animator::StateLength(int state) const {
+  const auto& clip = readyFor_->states[static_cast<size_t>(state)].clip;
+  return clip ? clip->length : 1.0f;  // a state without a clip lasts a second
+}
+
+AnimatorStateInfo Animator::InfoFor(int state, float time) const {
+  AnimatorStateInfo info;
+  if (!readyFor_ || state < 0) return info;
+  const auto& def = readyFor_->states[static_cast<size_t>(state)];
+  info.name = def.name;
+  info.stateIndex = state;
+  info.length = StateLength(state);
+  info.normalizedTime = info.length > 0.0f ? time / info.length : 1.0f;
+  info.speed = def.speed;
+  info.loop = def.clip && def.clip->loop;
+  return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentStateInfo() const {
+  const_cast<Animator*>(this)->EnsureReady();
+  if (!readyFor_ || readyFor_->states.empty()) return {};
+  if (!started_) return InfoFor(readyFor_->defaultState, 0.0f);
+  return InfoFor(current_, currentTime_);
+}
+
+AnimatorStateInfo Animator::GetNextStateInfo() const {
+  if (next_ < 0 || !readyFor_) return {};
+  return InfoFor(next_, nextTime_);
+}
+
+void Animator::RunEnterHooks(int state) {
+  if (state < 0 || static_cast<size_t>(state) >= hooks_.size() || hooks_[static_cast<size_t>(state)].empty()) return;
+  AnimatorStateInfo info = InfoFor(state, state == next_ ? nextTime_ : currentTime_);
+  // Hooks may change parameters or even the state; walk by index.
+  auto& list = hooks_[static_cast<size_t>(state)];
+  for (size_t i = 0; i < list.size(); ++i) list[i]->OnStateEnter(*this, info, 0);
+}
+
+void Animator::RunExitHooks(int state) {
+  if (state < 0 || static_cast<size_t>(state) >= hooks_.size() || hooks_[static_cast<size_t>(state)].empty()) return;
+  AnimatorStateInfo info = InfoFor(state, 0.0f);
+  auto& list = hooks_[static_cast<size_t>(state)];
+  for (size_t i = 0; i < list.size(); ++i) list[i]->OnStateExit(*this, info, 0);
+}
+
+void Animator::EnterState(int state, float time) {
+  current_ = state;
+  currentTime_ = time;
+  next_ = -1;
+  RunEnterHooks(state);
+}
+
+bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+  for (const auto& c : t.conditions) {
+    const Param& p = params_[static_cast<size_t>(c.parameter)];
+    float value = p.type == AnimatorParameterType::Float ? p.f : static_cast<float>(p.i);
+    bool ok = false;
+    switch (c.mode) {
+      case ConditionMode::If: ok = p.b; break;
+      case ConditionMode::IfNot: ok = !p.b; break;
+      case ConditionMode::Greater: ok = value > c.threshold; break;
+      case ConditionMode::Less: ok = value < c.threshold; break;
+      case ConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(c.threshold)); break;
+      case ConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(c.threshold)); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool Animator::ExitTimeReached(const AnimatorTransition& t, float prevNorm, float norm) const {
+  const auto& clip = readyFor_->states[static_cast<size_t>(current_)].clip;
+  if (clip && clip->loop) return std::floor(prevNorm - t.exitTime) < std::floor(norm - t.exitTime);
+  return norm >= t.exitTime;
+}
+
+bool Animator::TryTransitions(float prevNorm, float norm) {
+  auto consider = [&](int index) {
+    const AnimatorTransition& t = readyFor_->transitions[static_cast<size_t>(index)];
+    if (t.from < 0 && t.to == current_ && !t.canTransitionToSelf) return false;
+    if (t.hasExitTime && !ExitTimeReached(t, prevNorm, norm)) return false;
+    if (!ConditionsHold(t)) return false;
+    StartTransition(t);
+    return true;
+  };
+  for (int i : readyFor_->anyStateTransitions)
+    if (consider(i)) return true;
+  for (int i : readyFor_->states[static_cast<size_t>(current_)].transitions)
+    if (consider(i)) return true;
+  return false;
+}
+
+void Animator::StartTransition(const AnimatorTransition& t) {
+  for (const auto& c : t.conditions) {
+    Param& p = params_[static_cast<size_t>(c.parameter)];
+    if (p.type == AnimatorParameterType::Trigger) p.b = false;  // a trigger fires one transition
+  }
+  float start = t.offset * StateLength(t.to);
+  if (t.duration <= 0.0f) {
+    int old = current_;
+    RunExitHooks(old);
+    EnterState(t.to, start);
+    return;
+  }
+  next_ = t.to;
+  nextTime_ = start;
+  fadeDuration_ = t.duration;
+  fadeElapsed_ = 0.0f;
+  RunEnterHooks(next_);
+}
+
+void Animator::Play(std::string_view state, float normalizedTime) {
+  EnsureReady();
+  int s = readyFor_ ? readyFor_->FindState(state) : -1;
+  if (s < 0) {
+    Warn("has no state", state);
+    return;
+  }
+  if (started_) {
+    if (next_ >= 0) RunExitHooks(next_);
+    RunExitHooks(current_);
+  }
+  started_ = true;
+  EnterState(s, normalizedTime * StateLength(s));
+}
+
+void Animator::CrossFade(std::string_view state, float duration) {
+  EnsureReady();
+  int s = readyFor_ ? readyFor_->FindState(state) : -1;
+  if (s < 0) {
+    Warn("has no state", state);
+    return;
+  }
+  if (!started_ || duration <= 0.0f) {
+    Play(state, 0.0f);
+    return;
+  }
+  if (next_ >= 0) {  // fading already: the target so far becomes the source
+    RunExitHooks(current_);
+    current_ = next_;
+    currentTime_ = nextTime_;
+  }
+  next_ = s;
+  nextTime_ = 0.0f;
+  fadeDuration_ = duration;
+  fadeElapsed_ = 0.0f;
+  RunEnterHooks(s);
+}
+
+// ---------------------------------------------------------------------------
+// The step
+// ---------------------------------------------------------------------------
+void Animator::Step(float dt) {
+  EnsureReady();
+  if (!readyFor_ || readyFor_->states.empty()) return;
+  if (!bound_) Bind();
+  if (!started_) {
+    started_ = true;
+    EnterState(readyFor_->defaultState, 0.0f);
+  }
+  dt *= speed;
+  if (next_ >= 0) {
+    currentTime_ += dt * readyFor_->states[static_cast<size_t>(current_)].speed;
+    nextTime_ += dt * readyFor_->states[static_cast<size_t>(next_)].speed;
+    fadeElapsed_ += dt;
+    if (fadeElapsed_ >= fadeDuration_) {
+      int old = current_;
+      current_ = next_;
+      currentTime_ = nextTime_;
+      next_ = -1;
+      RunExitHooks(old);
+    }
+  } else {
+    float len = StateLength(current_);
+    auto norm = [len](float t) { return len > 0.0f ? t / len : 1.0f; };
+    float prev = norm(currentTime_);
+    currentTime_ += dt * readyFor_->states[static_cast<size_t>(current_)].speed;
+    TryTransitions(prev, norm(currentTime_));
+  }
+  if (current_ >= 0 && static_cast<size_t>(current_) < hooks_.size() && !hooks_[static_cast<size_t>(current_)].empty()) {
+    AnimatorStateInfo info = InfoFor(current_, currentTime_);
+    auto& list = hooks_[static_cast<size_t>(current_)];
+    for (size_t i = 0; i < list.size(); ++i) list[i]->OnStateUpdate(*this, info, 0);
+  }
+  Apply();
+}
+
+void Animator::SampleInto(int state, float time, uint8_t which) {
+  if (state < 0) return;
+  const auto& clip = readyFor_->states[static_cast<size_t>(state)].clip;
+  if (!clip) return;
+  const auto& map = trackSlots_[static_cast<size_t>(state)];
+  float local = clip->LocalTime(time);
+  for (size_t k = 0; k < clip->tracks.size(); ++k) {
+    int si = map[k];
+    if (si < 0) continue;
+    Slot& s = slots_[static_cast<size_t>(si)];
+    Vec4 v = clip->tracks[k].Sample(local);
+    if (which == 1) s.a = v;
+    else s.b = v;
+    s.has |= which;
+  }
+}
+
+Vec4 Animator::ReadCurrent(const Slot& s) const {
+  Transform* t = s.transform.get();
+  switch (s.kind) {
+    case SlotKind::Position: return t ? Vec4(t->localPosition(), 0.0f) : Vec4(0.0f);
+    case SlotKind::Rotation: return t ? QuatToVec4(t->localRotation()) : Vec4(0, 0, 0, 1);
+    case SlotKind::Scale: return t ? Vec4(t->localScale(), 0.0f) : Vec4(1.0f);
+    case SlotKind::Float: return s.floatOwner.object() ? Vec4(*s.floatValue, 0, 0, 0) : Vec4(0.0f);
+  }
+  return Vec4(0.0f);
+}
+
+void Animator::Apply() {
+  float w = 0.0f;
+  if (next_ >= 0) w = fadeDuration_ > 0.0f ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
+  SampleInto(current_, currentTime_, 1);
+  if (next_ >= 0) SampleInto(next_, nextTime_, 2);
+  for (Slot& s : slots_) {
+    if (!s.has) continue;
+    Vec4 a = (s.has & 1) ? s.a : ReadCurrent(s);
+    Vec4 b = (s.has & 2) ? s.b : a;
+    s.has = 0;
+    Vec4 v = a;
+    if (w > 0.0f) {
+      if (s.kind == SlotKind::Rotation) v = QuatToVec4(glm::slerp(Vec4ToQuat(a), Vec4ToQuat(b), w));
+      else v = a + (b - a) * w;
+    }
+    if (s.kind == SlotKind::Float) {
+      if (s.floatOwner.object()) *s.floatValue = v.x;
+      continue;
+    }
+    Transform* t = s.transform.get();
+    if (!t) continue;
+    switch (s.kind) {
+      case SlotKind::Position:
+        if (Vec3(v) != t->localPosition()) t->SetLocalPosition(Vec3(v));
+        break;
+      case SlotKind::Rotation: {
+        Quat q = glm::normalize(Vec4ToQuat(v));
+        if (q != t->localRotation()) t->SetLocalRotation(q);
+        break;
+      }
+      case SlotKind::Scale:
+        if (Vec3(v) != t->localScale()) t->SetLocalScale(Vec3(v));
+        break;
+      case SlotKind::Float: break;
+    }
+  }
+}
+
+}  // namespace updraft

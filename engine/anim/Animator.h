@@ -1,0 +1,122 @@
+#pragma once
+// The animation state machine of one object. It plays the states of its
+// controller asset, follows the transitions whose conditions hold, runs the
+// hooks of every state it enters, samples the state clips (cross-fading
+// during a transition) and writes the result into the transforms below its
+// object and into animated properties. It evaluates after every Update
+// (AnimationSystem), also headless.
+//
+// Disabling the component stops it where it is; enabling it again starts over
+// from the default state with default parameters unless keepStateOnDisable.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/AnimatorHook.h"
+#include "engine/anim/TypedAssetRef.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+
+namespace updraft {
+
+class Animator : public Component {
+  UPDRAFT_COMPONENT(Animator)
+ public:
+  TypedAssetRef<AnimatorController> controller;
+  float speed = 1.0f;
+  bool unscaledTime = false;  // runs on real time (menus while the game is slowed)
+  bool keepStateOnDisable = false;
+
+  void Visit(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void SetController(std::shared_ptr<AnimatorController> c);
+  bool HasController() const { return controller.get() != nullptr; }
+
+  // Parameters. Unknown names and wrong types are logged once per name and
+  // otherwise ignored; getters then answer false / 0.
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  void SetInteger(std::string_view name, int value);
+  int GetInteger(std::string_view name) const;
+  void SetFloat(std::string_view name, float value);
+  float GetFloat(std::string_view name) const;
+  bool HasParameter(std::string_view name) const;
+
+  AnimatorStateInfo GetCurrentStateInfo() const;
+  AnimatorStateInfo GetNextStateInfo() const;  // stateIndex -1 outside a transition
+  bool IsInTransition() const { return next_ >= 0; }
+
+  // Jumps to a state (hooks run); CrossFade blends into it over `duration` seconds.
+  void Play(std::string_view state, float normalizedTime = 0.0f);
+  void CrossFade(std::string_view state, float duration);
+
+  // One evaluation step of `dt` seconds (before speed). The animation system
+  // calls it every frame; tests and tools may call it directly.
+  void Step(float dt);
+  // Back to the default state with default parameters; looks up the animated
+  // transforms again (after the hierarchy below changed).
+  void Rebind();
+
+ private:
+  struct Param {
+    AnimatorParameterType type;
+    float f = 0.0f;
+    int i = 0;
+    bool b = false;
+  };
+  enum class SlotKind { Position, Rotation, Scale, Float };
+  struct Slot {
+    SlotKind kind;
+    Ref<Transform> transform;
+    RefBase floatOwner;
+    float* floatValue = nullptr;
+    std::string floatName;
+    Vec4 a{0.0f}, b{0.0f};
+    uint8_t has = 0;  // 1: from the current state, 2: from the next state
+  };
+
+  void EnsureReady();
+  void ResetParameters();
+  void Bind();
+  int ParamIndex(std::string_view name, AnimatorParameterType want, bool alsoTrigger = false) const;
+  void Warn(std::string_view what, std::string_view name) const;
+  bool ConditionsHold(const AnimatorTransition& t) const;
+  bool ExitTimeReached(const AnimatorTransition& t, float prevNorm, float norm) const;
+  bool TryTransitions(float prevNorm, float norm);
+  void StartTransition(const AnimatorTransition& t);
+  void EnterState(int state, float time);
+  void RunEnterHooks(int state);
+  void RunExitHooks(int state);
+  float StateLength(int state) const;
+  AnimatorStateInfo InfoFor(int state, float time) const;
+  void SampleInto(int state, float time, uint8_t which);
+  Vec4 ReadCurrent(const Slot& s) const;
+  void Apply();
+
+  std::vector<Param> params_;
+  std::vector<std::vector<std::unique_ptr<AnimatorStateHook>>> hooks_;
+  std::vector<Slot> slots_;
+  std::vector<std::vector<int>> trackSlots_;  // per state, per clip track: slot or -1
+  const AnimatorController* readyFor_ = nullptr;
+  std::shared_ptr<AnimatorController> held_;  // keeps readyFor_ alive
+  bool bound_ = false;
+  bool started_ = false;
+  bool wasDisabled_ = false;
+  int current_ = -1;
+  float currentTime_ = 0.0f;
+  int next_ = -1;
+  float nextTime_ = 0.0f;
+  float fadeDuration_ = 0.0f;
+  float fadeElapsed_ = 0.0f;
+  mutable std::unordered_set<std::string> warned_;
+};
+
+}  // namespace updraft

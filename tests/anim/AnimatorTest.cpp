@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/anim/Anim.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/Time.h"
+
+namespace updraft {
+namespace {
+
+std::shared_ptr<AnimatorController> Controller(const char* json) {
+  return AnimatorController::Parse(Json::parse(json), "test controller");
+}
+
+// Counts entries of its state and writes the count into an int parameter.
+class CountingHook : public AnimatorStateHook {
+  UPDRAFT_STATE_HOOK(CountingHook)
+ public:
+  std::string counter;
+  int32_t step = 1;
+  void Visit(FieldVisitor& v) override {
+    Field(v, "counter", counter);
+    Field(v, "step", step);
+  }
+  void OnStateEnter(Animator& animator, const AnimatorStateInfo& state, int layer) override {
+    animator.SetInteger(counter, animator.GetInteger(counter) + step);
+    lastState = state.name;
+  }
+  static inline std::string lastState;
+};
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StaticState::ResetAll();
+    AnimatorHooks::Register<CountingHook>();
+    go = scene.CreateObject("Racer");
+    animator = go->AddComponent<Animator>();
+  }
+  void TearDown() override { StaticState::ResetAll(); }
+  std::string State() { return animator->GetCurrentStateInfo().name; }
+
+  Scene scene;
+  GameObject* go = nullptr;
+  Animator* animator = nullptr;
+};
+
+const char* kConditions = R"({
+  "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Flying", "type": "Trigger"},
+                 {"name": "Variant", "type": "Int"}, {"name": "Speed", "type": "Float"},
+                 {"name": "Grounded", "type": "Bool", "default": true}],
+  "defaultState": "Idle",
+  "states": [{"name": "Idle"}, {"name": "Run"}, {"name": "Fly"}, {"name": "Variant2"},
+             {"name": "Fast"}, {"name": "Slow"}, {"name": "Air"}, {"name": "NotOne"}],
+  "transitions": [
+    {"from": "Idle", "to": "Run", "conditions": [{"mode": "If", "parameter": "Running"}]},
+    {"from": "Idle", "to": "Fly", "conditions": [{"mode": "If", "parameter": "Flying"}]},
+    {"from": "Idle", "to": "Variant2", "conditions": [{"mode": "Equals", "parameter": "Variant", "threshold": 2}]},
+    {"from": "Idle", "to": "Fast", "conditions": [{"mode": "Greater", "parameter": "Speed", "threshold": 0.5}]},
+    {"from": "Idle", "to": "Slow", "conditions": [{"mode": "Less", "parameter": "Speed", "threshold": -0.5}]},
+    {"from": "Idle", "to": "Air", "conditions": [{"mode": "IfNot", "parameter": "Grounded"}]},
+    {"from": "Idle", "to": "NotOne", "conditions": [{"mode": "NotEqual", "parameter": "Variant", "threshold": 0},
+                                                   {"mode": "Less", "parameter": "Variant", "threshold": 0}]}
+  ]})";
+
+TEST_F(AnimatorTest, ParametersOfEachKindDriveTransitions) {
+  struct Case {
+    const char* what;
+    std::function<void(Animator&)> set;
+    const char* expected;
+  } cases[] = {
+      {"nothing set", [](Animator&) {}, "Idle"},
+      {"bool true", [](Animator& a) { a.SetBool("Running", true); }, "Run"},
+      {"trigger", [](Animator& a) { a.SetTrigger("Flying"); }, "Fly"},
+      {"trigger reset before the step", [](Animator& a) { a.SetTrigger("Flying"); a.ResetTrigger("Flying"); }, "Idle"},
+      {"int equals", [](Animator& a) { a.SetInteger("Variant", 2); }, "Variant2"},
+      {"int not equal but not below 0", [](Animator& a) { a.SetInteger("Variant", 1); }, "Idle"},
+      {"int not equal and below 0", [](Animator& a) { a.SetInteger("Variant", -3); }, "NotOne"},
+      {"float greater", [](Animator& a) { a.SetFloat("Speed", 0.6f); }, "Fast"},
+      {"float at the threshold", [](Animator& a) { a.SetFloat("Speed", 0.5f); }, "Idle"},
+      {"float less", [](Animator& a) { a.SetFloat("Speed", -1.0f); }, "Slow"},
+      {"bool false (IfNot)", [](Animator& a) { a.SetBool("Grounded", false); }, "Air"},
+  };
+  for (const auto& c : cases) {
+    animator->SetController(Controller(kConditions));
+    animator->Step(Time::kTickSeconds);
+    c.set(*animator);
+    animator->Step(Time::kTickSeconds);
+    EXPECT_EQ(State(), c.expected) << c.what;
+  }
+}
+
+TEST_F(AnimatorTest, TriggerIsConsumedByOneTransition) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Flying", "type": "Trigger"}],
+    "defaultState": "Idle",
+    "states": [{"name": "Idle"}, {"name": "TakeOff", "clip": {"length": 0.5, "tracks": []}}],
+    "transitions": [
+      {"from": "Idle", "to": "TakeOff", "conditions": [{"mode": "If", "parameter": "Flying"}]},
+      {"from": "TakeOff", "to": "Idle", "hasExitTime": true, "exitTime": 1}]})"));
+  animator->SetTrigger("Flying");
+  EXPECT_TRUE(animator->GetBool("Flying"));
+  animator->Step(0.1f);
+  EXPECT_EQ(State(), "TakeOff");
+  EXPECT_FALSE(animator->GetBool("Flying"));
+  animator->Step(0.5f);
+  EXPECT_EQ(State(), "Idle");
+  animator->Step(0.1f);
+  EXPECT_EQ(State(), "Idle") << "a consumed trigger fires nothing more";
+}
+
+TEST_F(AnimatorTest, AnyStateTransitionAndExitTime) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Die", "type": "Trigger"}],
+    "defaultState": "Run",
+    "states": [{"name": "Run", "clip": {"length": 1, "loop": true, "tracks": []}},
+               {"name": "Land", "clip": {"length": 1, "tracks": []}}, {"name": "Dead"}],
+    "transitions": [
+      {"from": "Any", "to": "Dead", "conditions": [{"mode": "If", "parameter": "Die"}]},
+      {"from": "Run", "to": "Land", "hasExitTime": true, "exitTime": 0.75}]})"));
+  animator->Step(0.5f);
+  EXPECT_EQ(State(), "Run");
+  animator->Step(0.3f);  // crosses 0.75 of the loop
+  EXPECT_EQ(State(), "Land");
+  animator->SetTrigger("Die");
+  animator->Step(0.1f);
+  EXPECT_EQ(State(), "Dead");
+  animator->SetTrigger("Die");
+  animator->Step(0.1f);
+  EXPECT_EQ(State(), "Dead");
+  EXPECT_TRUE(animator->GetBool("Die")) << "no transition to itself, so the trigger waits";
+}
+
+TEST_F(AnimatorTest, HookRunsOnEveryEntryOfItsStateWithItsAuthoredFields) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Entries", "type": "Int"},
+                   {"name": "IdleEntries", "type": "Int"}],
+    "defaultState": "Idle",
+    "states": [{"name": "Idle", "hooks": [{"type": "CountingHook", "counter": "IdleEntries"}]},
+               {"name": "Run", "hooks": [{"type": "CountingHook", "counter": "Entries", "step": 10}]}],
+    "transitions": [
+      {"from": "Idle", "to": "Run", "conditions": [{"mode": "If", "parameter": "Running"}]},
+      {"from": "Run", "to": "Idle", "conditions": [{"mode": "IfNot", "parameter": "Running"}], "duration": 0.2}]})"));
+  animator->Step(0.1f);
+  EXPECT_EQ(animator->GetInteger("IdleEntries"), 1) << "entering the default state counts";
+  for (int i = 0; i < 3; ++i) {
+    animator->SetBool("Running", true);
+    animator->Step(0.1f);
+    EXPECT_EQ(CountingHook::lastState, "Run");
+    animator->SetBool("Running", false);
+    for (int k = 0; k < 4; ++k) animator->Step(0.1f);
+  }
+  EXPECT_EQ(animator->GetInteger("Entries"), 30);
+  EXPECT_EQ(animator->GetInteger("IdleEntries"), 4);
+}
+
+TEST_F(AnimatorTest, ClipMovesABoneThroughItsKeys) {
+  GameObject* hips = scene.CreateObject("Hips", &go->transform());
+  GameObject* spine = scene.CreateObject("Spine", &hips->transform());
+  animator->SetController(Controller(R"({
+    "states": [{"name": "Wave", "clip": {"loop": true, "length": 2, "tracks": [
+      {"path": "Hips/Spine", "property": "localPosition",
+       "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 1, "v": [2, 0, 0]}, {"t": 2, "v": [2, 4, 0]}]},
+      {"path": "Hips/Spine", "property": "localRotation",
+       "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 2, "v": [0, 90, 0]}]},
+      {"path": "Hips", "property": "localScale", "interpolation": "step",
+       "keys": [{"t": 0, "v": [1, 1, 1]}, {"t": 1, "v": [2, 2, 2]}]}]}}]})"));
+  struct Case {
+    float time;
+    Vec3 position;
+    float yaw;
+    float hipsScale;
+  } cases[] = {
+      {0.0f, {0, 0, 0}, 0, 1}, {0.5f, {1, 0, 0}, 22.5f, 1}, {1.0f, {2, 0, 0}, 45, 2},
+      {1.5f, {2, 2, 0}, 67.5f, 2}, {2.5f, {1, 0, 0}, 22.5f, 1},  // looped
+  };
+  float at = 0.0f;
+  for (const auto& c : cases) {
+    animator->Step(c.time - at);
+    at = c.time;
+    Vec3 p = spine->transform().localPosition();
+    EXPECT_NEAR(p.x, c.position.x, 1e-4) << "t=" << c.time;
+    EXPECT_NEAR(p.y, c.position.y, 1e-4) << "t=" << c.time;
+    EXPECT_NEAR(spine->transform().localEulerAngles().y, c.yaw, 1e-2) << "t=" << c.time;
+    EXPECT_FLOAT_EQ(hips->transform().localScale().x, c.hipsScale) << "t=" << c.time;
+  }
+}
+
+TEST_F(AnimatorTest, TransitionCrossFadesBetweenClips) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Go", "type": "Bool"}],
+    "states": [{"name": "A", "clip": {"tracks": [{"path": "", "property": "localPosition", "keys": [{"t": 0, "v": [0, 0, 0]}]}]}},
+               {"name": "B", "clip": {"tracks": [{"path": "", "property": "localPosition", "keys": [{"t": 0, "v": [10, 0, 0]}]}]}}],
+    "transitions": [{"from": "A", "to": "B", "duration": 1, "conditions": [{"mode": "If", "parameter": "Go"}]}]})"));
+  animator->Step(0.1f);
+  animator->SetBool("Go", true);
+  animator->Step(0.0f);
+  EXPECT_TRUE(animator->IsInTransition());
+  EXPECT_EQ(animator->GetNextStateInfo().name, "B");
+  animator->Step(0.5f);
+  EXPECT_NEAR(go->transform().localPosition().x, 5.0f, 1e-3);
+  animator->Step(0.5f);
+  EXPECT_FALSE(animator->IsInTransition());
+  EXPECT_EQ(State(), "B");
+  EXPECT_NEAR(go->transform().localPosition().x, 10.0f, 1e-4);
+}
+
+TEST_F(AnimatorTest, RunsAfterUpdateWhileEnabledAndRestartsWhenEnabledAgain) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Running", "type": "Bool"}],
+    "defaultState": "Idle",
+    "states": [{"name": "Idle"}, {"name": "Run", "clip": {"loop": true, "length": 1, "tracks": [
+      {"path": "", "property": "localPosition", "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 1, "v": [6, 0, 0]}]}]}}],
+    "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"mode": "If", "parameter": "Running"}]}]})"));
+  animator->SetBool("Running", true);
+  scene.Tick(Time::kTickSeconds, false);
+  scene.Tick(Time::kTickSeconds, false);
+  EXPECT_EQ(State(), "Run");
+  EXPECT_NEAR(go->transform().localPosition().x, 6.0f / 60.0f, 1e-4);
+  animator->SetEnabled(false);
+  scene.Tick(Time::kTickSeconds, false);
+  EXPECT_NEAR(go->transform().localPosition().x, 6.0f / 60.0f, 1e-4) << "a disabled animator holds the pose";
+  animator->SetEnabled(true);
+  EXPECT_EQ(State(), "Idle") << "enabled again, it starts over from the default state";
+  EXPECT_TRUE(animator->GetBool("Running")) << "and keeps its parameters";
+  scene.Tick(Time::kTickSeconds, false);
+  EXPECT_EQ(State(), "Run");
+}
+
+TEST_F(AnimatorTest, BrokenControllerPartsAreLoggedAndLeftOut) {
+  LogCapture log;
+  auto c = Controller(R"({
+    "parameters": [{"name": "Speed", "type": "Float"}, {"type": "Bool"}],
+    "defaultState": "Nowhere",
+    "states": [{"name": "Idle", "hooks": [{"type": "NoSuchHook"}]}, {"name": "Run"}],
+    "transitions": [
+      {"from": "Idle", "to": "Missing", "conditions": [{"mode": "If", "parameter": "Speed"}]},
+      {"from": "Idle", "to": "Run", "conditions": [{"mode": "If", "parameter": "Speed"}]},
+      {"from": "Idle", "to": "Run"}]})");
+  EXPECT_TRUE(log.ContainsError("needs a name and a type"));
+  EXPECT_TRUE(log.ContainsError("default state \"Nowhere\""));
+  EXPECT_TRUE(log.ContainsError("unknown hook type \"NoSuchHook\""));
+  EXPECT_TRUE(log.ContainsError("names a missing state"));
+  EXPECT_TRUE(log.ContainsError("does not fit"));
+  EXPECT_TRUE(log.ContainsError("neither conditions nor an exit time"));
+  EXPECT_TRUE(c->transitions.empty());
+  animator->SetController(c);
+  animator->SetBool("Nope", true);
+  animator->SetBool("Nope", true);
+  EXPECT_EQ(log.Count("has no parameter \"Nope\""), 1) << "logged once per name";
+  animator->Step(0.1f);
+  EXPECT_EQ(State(), "Idle");
+}
+
+TEST_F(AnimatorTest, MissingBoneIsLoggedAndTheRestStillAnimates) {
+  LogCapture log;
+  animator->SetController(Controller(R"({"states": [{"name": "A", "clip": {"tracks": [
+      {"path": "Tail", "property": "localPosition", "keys": [{"t": 0, "v": [1, 1, 1]}]},
+      {"path": "", "property": "localScale", "keys": [{"t": 0, "v": [3, 3, 3]}]}]}}]})"));
+  animator->Step(0.1f);
+  EXPECT_TRUE(log.ContainsError("\"Tail\""));
+  EXPECT_FLOAT_EQ(go->transform().localScale().y, 3.0f);
+}
+
+}  // namespace
+}  // namespace updraft
