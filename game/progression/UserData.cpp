@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "game/progression/PlayerPrefs.h"
+#include "engine/io/PreferenceStore.h"
 
 namespace updraft::game {
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/StaticState.h"
 #include "engine/io/Resources.h"
-#include "game/progression/PlayerPrefs.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/progression/UserData.h"
 
 namespace updraft::game::testing {

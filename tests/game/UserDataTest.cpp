@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "GameTestUtil.h"
 #include "engine/core/Log.h"
 #include "game/progression/GameManager.h"
-#include "game/progression/PlayerPrefs.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/progression/UserData.h"
 
 namespace updraft::game {
@@ -145,6 +146,29 @@ TEST_F(UserDataTest, StoredTextHasTheKeysInFieldOrder) {
   EXPECT_EQ(back.gold, 120);
   EXPECT_TRUE(back.tutorial);
   EXPECT_EQ(back.upgradeData, (UpgradeUserData{4, 5, 6}));
+}
+
+TEST_F(UserDataTest, ProfileSurvivesARestartThroughTheStoreFile) {
+  auto dir = std::filesystem::temp_directory_path() / "updraft-game-profile-restart";
+  std::filesystem::remove_all(dir);
+  PreferenceStore::SetDataDir(dir.string());
+  {
+    UserData& user = GameManager::User();
+    user.Gold(250);
+    user.Level(4);
+    user.SetUpgradeLevel(UpgradeType::Offline_Earning, 3);
+    user.Tutorial(true);
+  }
+  // A new run: everything in memory is gone, the file is read again.
+  StaticState::ResetAll();
+  PreferenceStore::SetDataDir(dir.string());
+  UserData& back = GameManager::User();
+  EXPECT_EQ(back.gold, 250);
+  EXPECT_EQ(back.level, 4);
+  EXPECT_TRUE(back.tutorial);
+  EXPECT_EQ(back.upgradeData, (UpgradeUserData{0, 0, 3}));
+  StaticState::ResetAll();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(UserDataTest, ReadingMatchesKeysByName) {
