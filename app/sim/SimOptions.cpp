@@ -1,0 +1,109 @@
+#include "app/sim/SimOptions.h"
+
+#include <charconv>
+#include <functional>
+
+namespace updraft::sim {
+namespace {
+
+struct Option {
+  const char* name;
+  const char* value;  // shown in the usage; null for a flag
+  const char* help;
+  std::function<bool(SimOptions&, const std::string&, std::string&)> apply;
+};
+
+bool ReadCount(const std::string& text, int& out, const char* what, std::string& error) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0) {
+    error = std::string(what) + " needs a whole number of 0 or more, got \"" + text + "\"";
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+const std::vector<Option>& Table() {
+  static const std::vector<Option> table = {
+      {"--scene", "NAME", "scene file to load (assets/Scenes/NAME.json)",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.scene = v;
+         return true;
+       }},
+      {"--frames", "N", "ticks to run (1/60 s each)",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.frames, "--frames", e); }},
+      {"--data-dir", "DIR", "folder of the player's preferences (default: UPDRAFT_DATA_DIR or ~/.local/share/updraft)",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.dataDir = v;
+         return true;
+       }},
+      {"--assets", "DIR", "assets folder (default: UPDRAFT_ASSETS or the one beside the program)",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.assets = v;
+         return true;
+       }},
+      {"--verbose", nullptr, "print information lines of the log",
+       [](SimOptions& o, const std::string&, std::string&) {
+         o.verbose = true;
+         return true;
+       }},
+      {"--help", nullptr, "show this text",
+       [](SimOptions& o, const std::string&, std::string&) {
+         o.help = true;
+         return true;
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    const Option* opt = nullptr;
+    for (const auto& o : Table())
+      if (arg == o.name) opt = &o;
+    if (!opt) {
+      error = "unknown option \"" + arg + "\"";
+      return false;
+    }
+    if (opt->value && !inlineValue) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value (" + opt->value + ")";
+        return false;
+      }
+      value = argv[++i];
+    } else if (!opt->value && inlineValue) {
+      error = arg + " takes no value";
+      return false;
+    }
+    if (!opt->apply(out, value, error)) return false;
+  }
+  if (!out.help && out.scene.empty()) {
+    error = "--scene NAME is required";
+    return false;
+  }
+  return true;
+}
+
+std::string SimUsage() {
+  std::string s = "usage: updraft-sim --scene NAME [--frames N] [options]\n"
+                  "Runs a scene headless (no window, no GL) and prints one summary line.\n\n";
+  for (const auto& o : Table()) {
+    std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+    if (left.size() < 20) left.resize(20, ' ');
+    s += left + " " + o.help + "\n";
+  }
+  return s;
+}
+
+}  // namespace updraft::sim

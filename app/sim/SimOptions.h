@@ -1,0 +1,22 @@
+#pragma once
+// Command line of updraft-sim. Each option is one row of the table in
+// SimOptions.cpp; add new ones there (and a field here).
+#include <string>
+#include <vector>
+
+namespace updraft::sim {
+
+struct SimOptions {
+  std::string scene;    // --scene NAME: "Scenes/NAME" under the assets folder
+  int frames = 0;       // --frames N: ticks to run
+  std::string dataDir;  // --data-dir DIR: where the player's preferences live
+  std::string assets;   // --assets DIR: the assets folder
+  bool verbose = false; // --verbose: information lines on stderr too
+  bool help = false;    // --help
+};
+
+// Reads argv into `out`; false with `error` set when something is wrong.
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::string& error);
+std::string SimUsage();
+
+}  // namespace updraft::sim

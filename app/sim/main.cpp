@@ -1,0 +1,76 @@
+// updraft-sim: loads a scene headless (no window, no GL), runs it for a
+// number of fixed ticks and prints one summary line:
+//   scene=NAME frames=N objects=K time=T
+// Exits 1 when the scene cannot be loaded, 2 on a wrong command line.
+#include <cstdio>
+#include <string>
+
+#include "app/sim/SimOptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/io/PreferenceStore.h"
+#include "engine/io/Resources.h"
+#include "engine/io/SceneFile.h"
+#ifdef UPDRAFT_SIM_HAS_PHYSICS
+#include "engine/physics/Physics.h"
+#endif
+#ifdef UPDRAFT_SIM_HAS_RENDER
+#include "engine/render/RenderComponents.h"
+#endif
+
+namespace updraft::sim {
+namespace {
+
+void RegisterComponents() {
+  RegisterCoreComponents();
+#ifdef UPDRAFT_SIM_HAS_PHYSICS
+  RegisterPhysicsComponents();
+#endif
+#ifdef UPDRAFT_SIM_HAS_RENDER
+  RegisterRenderComponents();
+#endif
+}
+
+int Run(const SimOptions& options) {
+  Log::SetQuiet(!options.verbose);
+  if (!options.assets.empty()) Resources::SetRoot(options.assets);
+  if (!options.dataDir.empty()) PreferenceStore::SetDataDir(options.dataDir);
+  RegisterComponents();
+
+  std::string path = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+  if (!Resources::IsSafePath(path)) {
+    std::fprintf(stderr, "updraft-sim: \"%s\" is not a scene name inside the assets folder\n", options.scene.c_str());
+    return 1;
+  }
+  Scene scene;
+  Scene::SetActive(&scene);
+  if (!LoadSceneFile(scene, path)) {
+    std::fprintf(stderr, "updraft-sim: cannot load scene \"%s\" (%s.json under %s)\n", options.scene.c_str(),
+                 path.c_str(), Resources::Root().c_str());
+    return 1;
+  }
+  for (int i = 0; i < options.frames; ++i) scene.Tick(Time::kTickSeconds, false);
+  std::printf("scene=%s frames=%d objects=%zu time=%.3f\n", options.scene.c_str(), options.frames,
+              scene.objectCount(), static_cast<double>(Time::time()));
+  std::fflush(stdout);
+  scene.ApplicationQuit();
+  return 0;
+}
+
+}  // namespace
+}  // namespace updraft::sim
+
+int main(int argc, char** argv) {
+  updraft::sim::SimOptions options;
+  std::string error;
+  if (!updraft::sim::ParseSimOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "updraft-sim: %s\n\n%s", error.c_str(), updraft::sim::SimUsage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s", updraft::sim::SimUsage().c_str());
+    return 0;
+  }
+  return updraft::sim::Run(options);
+}
