@@ -1,6 +1,7 @@
 #include "game/progression/RewardManager.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/StaticState.h"
 #include "game/level/LevelManager.h"
@@ -16,7 +17,15 @@ StaticReset reset_([] {
   RewardManager::settingsData = {};
 });
 
-int32_t FloorToInt(float x) { return static_cast<int32_t>(std::floor(x)); }
+// Floors to an integer; authored values far out of range saturate rather
+// than wrap.
+int32_t FloorToInt(float x) {
+  const float f = std::floor(x);
+  if (!(f == f)) return 0;
+  if (f >= 2147483648.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
 }  // namespace
 
 void RewardManager::Initialize() {
@@ -58,7 +67,9 @@ int32_t RewardManager::GetLandingReward(AirstripRegionType landingRegion, int32_
 
 int32_t RewardManager::GetRewardValue(float levelProgress, int32_t racingValue, int32_t coinValue, int32_t placing,
                                       AirstripRegionType landingRegion) {
-  int32_t sum = racingValue + GetPlacingReward(placing, racingValue) + GetLandingReward(landingRegion, racingValue);
+  // Added as integers first (wide, so extreme settings cannot overflow).
+  const int64_t sum = static_cast<int64_t>(racingValue) + GetPlacingReward(placing, racingValue) +
+                      GetLandingReward(landingRegion, racingValue);
   return FloorToInt(static_cast<float>(sum) * levelProgress + static_cast<float>(coinValue));
 }
 

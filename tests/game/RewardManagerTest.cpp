@@ -61,6 +61,15 @@ TEST_F(RewardManagerTest, CrashRewardsScaleTheRaceButNotTheCoins) {
   EXPECT_EQ(RewardManager::GetCrashReward(2, 1.0f, 0), 67);
 }
 
+TEST_F(RewardManagerTest, HugeAuthoredValuesSaturate) {
+  RewardManager::settingsData.levelValueMultiplier = 1e30f;
+  RewardManager::settingsData.landingRewards.clear();
+  RewardManager::settingsData.firstPlacingsMultiplier = 0;
+  EXPECT_EQ(RewardManager::GetGameOverReward(0, 5, AirstripRegionType::Bad, 0), INT32_MAX);
+  RewardManager::settingsData.firstPlacingsMultiplier = 1;
+  EXPECT_EQ(RewardManager::GetGameOverReward(0, 0, AirstripRegionType::Bad, 0), INT32_MAX);
+}
+
 TEST_F(RewardManagerTest, NoSettingsPayNothing) {
   testing::ScratchAssets assets;
   StaticState::ResetAll();
