@@ -492,13 +492,21 @@ void Scene::ResumeRoutines(WaitKind kind) {
 }
 
 // ---------------------------------------------------------------------------
-GameObject* Instantiate(const GameObject& original, Transform* parent) {
+namespace {
+Scene* TargetScene(Transform* parent) {
   Scene* s = parent ? &parent->gameObject().scene() : Scene::Active();
-  return s->Instantiate(original, parent);
+  if (!s) Log::Error("Instantiate: there is no active scene to copy into");
+  return s;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+  Scene* s = TargetScene(parent);
+  return s ? s->Instantiate(original, parent) : nullptr;
 }
 GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation, Transform* parent) {
-  Scene* s = parent ? &parent->gameObject().scene() : Scene::Active();
-  return s->Instantiate(original, position, rotation, parent);
+  Scene* s = TargetScene(parent);
+  return s ? s->Instantiate(original, position, rotation, parent) : nullptr;
 }
 void Destroy(GameObject* object) {
   if (object) object->scene().Destroy(object);

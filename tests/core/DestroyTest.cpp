@@ -55,7 +55,7 @@ TEST_F(Destruction, DestroyedFromUpdateReadsUntilTheSweep) {
   Ref<GameObject> ref(victim);
   std::vector<std::string> seen;
   Take();
-  a->onUpdate = [&](Probe&) { scene.Destroy(victim); };
+  a->onUpdate = [&](Probe&) { scene.Destroy(ref.get()); };
   a->onLateUpdate = [&](Probe&) { seen.push_back(ref ? (ref->IsDestroyed() ? "marked" : "live") : "empty"); };
   Tick(scene);
   Tick(scene);
