@@ -1060,7 +1060,7 @@ void RenderSystem::Render(Scene& scene) {
   DebugDraw::EndFrame();
 }
 
-void RenderSystem::BeforeSweep(Scene&) {
+void RenderSystem::BeginTick(Scene&) {
   // Nothing will draw the debug shapes of a headless run.
   if (!RenderContext::active()) DebugDraw::Clear();
 }

@@ -86,15 +86,17 @@ const Bounds& MeshRenderer::worldBounds() {
 void ModelInstance::Awake() {
   if (built || !model) return;
   built = true;
-  GameObject* top = SpawnModel(gameObject().scene(), *model.get(), &transform());
-  (void)top;
+  SpawnModel(gameObject().scene(), *model.get(), &transform());
 }
 
 GameObject* SpawnModel(Scene& scene, const Model& model, Transform* parent) {
-  std::string name = model.path;
-  if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
-  GameObject* top = scene.CreateObject(name, parent);
-  top->transform().SetLocalPosition(Vec3(0));
+  GameObject* top = parent ? &parent->gameObject() : nullptr;
+  if (!top) {
+    std::string name = model.path;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    top = scene.CreateObject(name);
+  }
   std::vector<GameObject*> made;
   made.reserve(model.nodes.size());
   for (const auto& n : model.nodes) {

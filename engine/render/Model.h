@@ -36,8 +36,9 @@ struct Model {
 std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path);
 
 // Builds the node hierarchy as game objects (MeshFilter + MeshRenderer on the
-// nodes that have meshes) under `parent`; returns the top object, named after
-// the file.
+// nodes that have meshes). The root nodes go under `parent` and `parent`'s
+// object is returned; without a parent they go under a new root object named
+// after the file ("Tree" for Meshes/Tree.gltf), which is returned.
 GameObject* SpawnModel(Scene& scene, const Model& model, Transform* parent = nullptr);
 
 }  // namespace updraft

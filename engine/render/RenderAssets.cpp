@@ -25,7 +25,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 std::shared_ptr<Model> MeshLibrary::LoadModel(const std::string& path) {
   auto& cache = Models();
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
   std::string ext;
   if (EndsWith(path, ".gltf") || EndsWith(path, ".glb")) ext = "";
   else if (Resources::Exists(path, ".gltf")) ext = ".gltf";
@@ -36,8 +35,10 @@ std::shared_ptr<Model> MeshLibrary::LoadModel(const std::string& path) {
     return nullptr;
   }
   std::string full = Resources::FullPath(path, ext);
+  // One model per file, however it is named.
+  if (auto it = cache.find(path + ext); it != cache.end()) return it->second;
   auto model = LoadGltfModel(full, path);
-  if (model) cache[path] = model;
+  if (model) cache[path + ext] = model;
   return model;
 }
 

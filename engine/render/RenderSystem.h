@@ -45,10 +45,10 @@ class RenderSystem : public SceneSystem {
   static RenderSystem& Of(Scene& scene) { return scene.GetOrAddSystem<RenderSystem>(); }
 
   int order() const override { return kOrder; }
+  void BeginTick(Scene& scene) override;
   void AfterUpdate(Scene& scene) override;
   void AfterLateUpdate(Scene& scene) override;
   void Render(Scene& scene) override;
-  void BeforeSweep(Scene& scene) override;
 
   void Add(MeshRenderer* r) { meshes_.push_back(r); }
   void Remove(MeshRenderer* r) { Erase(meshes_, r); }

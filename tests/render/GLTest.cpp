@@ -1,0 +1,225 @@
+// The renderer under a display: frames are drawn into a hidden window and
+// read back pixel by pixel. Skips when no GL ES 3.0 context can be made
+// (run under xvfb-run; scripts/test does).
+#include <GLES3/gl3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/Time.h"
+#include "engine/io/Resources.h"
+#include "engine/io/SceneFile.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageIO.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderSystem.h"
+
+using namespace updraft;
+
+namespace {
+
+struct Image {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  // Pixel at (x, y) from the bottom left, as 0..1 colour.
+  Color At(Vec2 p) const {
+    int x = std::clamp(static_cast<int>(p.x), 0, w - 1), y = std::clamp(static_cast<int>(p.y), 0, h - 1);
+    const uint8_t* c = &px[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+    return Color(c[0], c[1], c[2], c[3]) / 255.0f;
+  }
+};
+
+float Luma(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+::testing::AssertionResult Near(Color got, Vec3 want, float tol) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(got[i] - want[i]) > tol)
+      return ::testing::AssertionFailure() << "got (" << got.r * 255 << ", " << got.g * 255 << ", " << got.b * 255
+                                           << ") want (" << want.x * 255 << ", " << want.y * 255 << ", "
+                                           << want.z * 255 << ")";
+  return ::testing::AssertionSuccess();
+}
+
+Vec3 Hex(const char* hex) {
+  unsigned v = std::stoul(hex + 1, nullptr, 16);
+  return Vec3((v >> 16) & 255, (v >> 8) & 255, v & 255) / 255.0f;
+}
+
+class GL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StaticState::ResetAll();
+    RegisterCoreComponents();
+    RegisterRenderComponents();
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    std::string error;
+    window_ = Window::Create(o, &error);
+    if (!window_) GTEST_SKIP() << "no GL ES 3.0 context (" << error << "); run under xvfb-run";
+  }
+  void TearDown() override {
+    window_.reset();
+    StaticState::ResetAll();
+  }
+  Image Frame(Scene& s, int ticks = 1) {
+    for (int i = 0; i < ticks; ++i) s.Tick(Time::kTickSeconds, true);
+    Image img;
+    EXPECT_TRUE(ReadFramebuffer(img.px, img.w, img.h));
+    return img;
+  }
+  void Save(const Image& img, const char* name) {
+    WritePng(std::string(UPDRAFT_TEST_OUTPUT_DIR) + "/" + name, img.w, img.h, img.px);
+  }
+  Vec2 Screen(Vec3 world) {
+    Vec3 p = Camera::main()->WorldToScreenPoint(world, Vec2(RenderContext::width(), RenderContext::height()));
+    return Vec2(p);
+  }
+  std::unique_ptr<Window> window_;
+};
+
+TEST_F(GL, ShowcaseShowsSkyLightShadowAndFog) {
+  Scene s;
+  LogCapture log;
+  ASSERT_TRUE(LoadSceneFile(s, "Scenes/Showcase"));
+  Image img = Frame(s, 30);
+  Save(img, "showcase.png");
+  ASSERT_EQ(img.w, 540);
+  ASSERT_EQ(img.h, 960);
+  for (const auto& l : log.Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  Camera* cam = Camera::main();
+  Light* sun = Light::main();
+  ASSERT_TRUE(cam && sun);
+  Vec3 L = glm::normalize(sun->direction());
+  Vec3 ambient = Vec3(RenderSettings::ambientLight);
+  Vec3 fog = Vec3(RenderSettings::fogColor);
+
+  // Sky: the gradient of the sky material along the ray of the top row.
+  Vec3 origin, dir;
+  cam->ScreenPointToRay(Vec2(270.5f, 959.5f), Vec2(540, 960), origin, dir);
+  ASSERT_GT(dir.y, 0);
+  Vec3 top = Hex("#3E7FD6"), horizon = Hex("#CFE3F0");
+  Vec3 sky = glm::mix(horizon, top, std::pow(dir.y, 0.8f));
+  EXPECT_TRUE(Near(img.At({270, 959}), sky, 4 / 255.0f));
+  EXPECT_TRUE(Near(img.At({20, 955}), sky, 10 / 255.0f));
+
+  // The lit hero cube: red x (ambient + sun x N.L) on its face towards the camera.
+  Vec3 red = Hex("#E04A3A");
+  Vec3 lit = red * (ambient + Vec3(glm::dot(Vec3(0, 0, -1), -L)));
+  EXPECT_TRUE(Near(img.At(Screen({0, 1, -1.001f})), glm::min(lit, Vec3(1)), 8 / 255.0f)) << "hero cube face";
+
+  // Its shadow on the ground, against open ground beside it.
+  Vec3 ground = Hex("#86C26A");
+  float ndl = glm::dot(Vec3(0, 1, 0), -L);
+  Color inShadow = img.At(Screen({-1.7f, 0, 0.9f})), open = img.At(Screen({-4.5f, 0, 0.9f}));
+  EXPECT_TRUE(Near(open, glm::min(ground * (ambient + Vec3(ndl)), Vec3(1)), 8 / 255.0f)) << "open ground";
+  EXPECT_LT(Luma(inShadow), Luma(open) * 0.85f) << "shadow darker than the ground beside it";
+  Vec3 shadowed = ground * (ambient + Vec3(ndl * (1 - sun->shadowStrength)));
+  EXPECT_TRUE(Near(inShadow, shadowed, 10 / 255.0f)) << "shadow strength";
+
+  // Fog: the far white tower is pulled towards the fog colour by its distance.
+  Vec3 face{0, 10, 170};
+  float d = glm::distance(face, cam->transform().position());
+  float f = (d - RenderSettings::fogStartDistance) / (RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
+  Vec3 white = Vec3(1) * (ambient + Vec3(glm::dot(Vec3(0, 0, -1), -L)));
+  Vec3 want = glm::min(glm::mix(white, fog, f), Vec3(1));
+  Color far = img.At(Screen(face));
+  EXPECT_TRUE(Near(far, want, 8 / 255.0f)) << "fogged tower";
+  EXPECT_LT(glm::distance(Vec3(far), fog), glm::distance(glm::min(white, Vec3(1)), fog));
+}
+
+// A row of boxes sharing a mesh and a material, seen by a camera with no
+// light (no shadow pass) and no sky (a plain clear).
+struct Crowd {
+  Scene s;
+  std::vector<MeshRenderer*> boxes;
+  std::shared_ptr<Material> red = std::make_shared<Material>("Unlit");
+  Crowd(int inView, int behind) {
+    red->color = Color(1, 0, 0, 1);
+    GameObject* cam = s.CreateObject("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    for (int i = 0; i < inView + behind; ++i) {
+      GameObject* go = s.CreateObject("Box");
+      float z = i < inView ? 10.0f + i * 0.5f : -10.0f - i;
+      go->transform().SetPosition(Vec3((i % 5 - 2) * 1.5f, (i / 5 % 5 - 2) * 1.5f, z));
+      go->AddComponent<MeshFilter>()->SetMesh(Primitives::Get("Cube"));
+      auto* r = go->AddComponent<MeshRenderer>();
+      r->SetSharedMaterial(red);
+      boxes.push_back(r);
+    }
+  }
+};
+
+TEST_F(GL, RepeatedMeshAndMaterialDrawInstancedAndHiddenObjectsAreCulled) {
+  Crowd c(100, 40);
+  Frame(c.s);
+  const RenderStats& st = c.s.GetSystem<RenderSystem>()->stats();
+  EXPECT_EQ(st.drawCalls, 1);
+  EXPECT_EQ(st.instancedBatches, 1);
+  EXPECT_EQ(st.visibleRenderers, 100);
+  EXPECT_EQ(st.culledRenderers, 40);
+  EXPECT_EQ(st.triangles, 100 * 12);
+  auto blue = std::make_shared<Material>("Unlit");
+  for (int i = 0; i < 10; ++i) c.boxes[i]->SetSharedMaterial(blue);
+  Frame(c.s);
+  EXPECT_EQ(c.s.GetSystem<RenderSystem>()->stats().drawCalls, 2) << "one draw per mesh+material pair";
+}
+
+TEST_F(GL, OwnMaterialRecoloursOneRendererAndSettingsChangeAtRunTime) {
+  Crowd c(2, 0);
+  c.boxes[0]->transform().SetPosition(Vec3(-1.5f, 0, 8));
+  c.boxes[1]->transform().SetPosition(Vec3(1.5f, 0, 8));
+  c.boxes[0]->material()->color = Color(0, 0, 1, 1);
+  Image img = Frame(c.s);
+  EXPECT_TRUE(Near(img.At(Screen({-1.5f, 0, 7.49f})), Vec3(0, 0, 1), 2 / 255.0f));
+  EXPECT_TRUE(Near(img.At(Screen({1.5f, 0, 7.49f})), Vec3(1, 0, 0), 2 / 255.0f));
+  EXPECT_TRUE(Near(img.At({5, 5}), Vec3(0), 1 / 255.0f)) << "background colour without a sky";
+
+  auto sky = std::make_shared<Material>("Sky/Gradient");
+  sky->SetColor("_TopColor", Color(0, 1, 0, 1));
+  sky->SetColor("_HorizonColor", Color(0, 1, 0, 1));
+  RenderSettings::skybox = sky;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = Color(1, 1, 1, 1);
+  RenderSettings::fogStartDistance = 0;
+  RenderSettings::fogEndDistance = 1;
+  img = Frame(c.s);
+  EXPECT_TRUE(Near(img.At({5, 5}), Vec3(0, 1, 0), 2 / 255.0f)) << "sky material set at run time";
+  EXPECT_TRUE(Near(img.At(Screen({1.5f, 0, 7.49f})), Vec3(1), 2 / 255.0f)) << "fog colour set at run time";
+}
+
+TEST_F(GL, LeavesTheDocumentedStateForLaterSystems) {
+  Scene s;
+  ASSERT_TRUE(LoadSceneFile(s, "Scenes/Showcase"));
+  Frame(s, 2);
+  GLint fbo = -1, program = -1, vao = -1, tex = -1, unit = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex);
+  EXPECT_EQ(fbo, 0);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(vao, 0);
+  EXPECT_EQ(unit, GL_TEXTURE0);
+  EXPECT_EQ(tex, 0);
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], RenderContext::width());
+  EXPECT_EQ(viewport[3], RenderContext::height());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
