@@ -1,0 +1,33 @@
+#include "game/core/GameComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/characters/AIController.h"
+#include "game/characters/CharacterBehaviour.h"
+#include "game/characters/CharacterController.h"
+#include "game/characters/CharacterRagdoll.h"
+#include "game/characters/CrownBehaviour.h"
+#include "game/characters/GliderBehaviour.h"
+#include "game/characters/InputController.h"
+#include "game/core/GameplayManager.h"
+#include "game/core/TimeManager.h"
+#include "game/level/LevelComponents.h"
+
+namespace updraft::game {
+
+void RegisterGameComponents() {
+  // Game flow.
+  ComponentRegistry::Register<GameplayManager>();
+  ComponentRegistry::Register<TimeManager>();
+  // Characters.
+  ComponentRegistry::Register<CharacterBehaviour>();
+  ComponentRegistry::Register<InputController>();
+  ComponentRegistry::Register<CharacterController>();
+  ComponentRegistry::Register<AIController>();
+  ComponentRegistry::Register<GliderBehaviour>();
+  ComponentRegistry::Register<CrownBehaviour>();
+  ComponentRegistry::Register<CharacterRagdoll>();
+  // Level world.
+  RegisterLevelComponents();
+}
+
+}  // namespace updraft::game
