@@ -69,7 +69,10 @@ class Collider : public Component {
   Rigidbody* body_ = nullptr;            // the body it joined, null when static
   btCollisionShape* btShape_ = nullptr;  // owned by the world
   btCollisionObject* btObject_ = nullptr;  // own object: statics and triggers
-  int worldIndex_ = -1;                  // slot in the world's collider table
+  int worldIndex_ = -1;                  // slot in the world's static table, or a state
+  Vec3 localPosition_{0.0f};             // pose relative to body_ (body-attached triggers)
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 shapeScale_{1.0f};                // scale the shape was built for
 };
 
 class BoxCollider : public Collider {

@@ -105,12 +105,13 @@ class PhysicsWorld : public SceneSystem {
   // Steps run so far.
   int64_t stepCount() const { return stepCount_; }
 
+  struct Impl;  // the Bullet side, in PhysicsWorld.cpp
+
  private:
   friend class Collider;
   friend class MeshCollider;
   friend class Rigidbody;
   friend class Joint;
-  struct Impl;
 
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);

@@ -137,6 +137,8 @@ class Rigidbody : public Component {
   std::vector<Joint*> joints_;        // joints that use this body
   uint32_t syncedVersion_ = 0;        // transform version after our last write
   int worldIndex_ = -1;
+  Vec3 preStepVelocity_{0.0f};        // velocity going into the last step
+  Vec3 ccdCentre_{0.0f};              // local centre of the sphere swept by fast steps
   int depth_ = 0;                     // hierarchy depth, for write-back order
 };
 
