@@ -1,0 +1,162 @@
+#include "engine/ui/Font.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/io/Resources.h"
+
+namespace updraft {
+namespace {
+
+constexpr const char* kDefaultFont = "Fonts/Comfortaa-Bold";
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+
+struct DefaultFontState {
+  std::shared_ptr<Font> font;
+  bool tried = false;
+};
+DefaultFontState& DefaultState() {
+  static DefaultFontState s;
+  return s;
+}
+StaticReset reset_([] { DefaultState() = {}; });
+
+bool ReadBytes(const std::string& file, std::vector<uint8_t>& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::FromFile(const std::string& fullPath, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(fullPath, bytes)) {
+    Log::Error("{}: cannot read font", fullPath);
+    return nullptr;
+  }
+  return FromBytes(std::move(bytes), path);
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+  auto f = std::make_shared<Font>();
+  f->name_ = name;
+  if (!f->face_.Init(std::move(bytes))) {
+    Log::Error("font \"{}\" is not a TrueType font that can be read", name);
+    return nullptr;
+  }
+  f->scale_ = f->face_.ScaleForEm(kBaseSize);
+  int a = 0, d = 0, g = 0;
+  f->face_.VMetrics(a, d, g);
+  f->ascent_ = static_cast<float>(a) * f->scale_;
+  f->descent_ = static_cast<float>(d) * f->scale_;
+  f->lineGap_ = static_cast<float>(g) * f->scale_;
+  f->atlas_ = UITexture::FromPixels(kAtlasSize, kAtlasSize, 1, {}, "font atlas " + name);
+  return f;
+}
+
+std::shared_ptr<Font> Font::Default() {
+  auto& s = DefaultState();
+  if (s.tried) return s.font;
+  s.tried = true;
+  if (Resources::Exists(kDefaultFont, kFileExtension)) s.font = Resources::Load<Font>(kDefaultFont);
+  if (!s.font) {
+    std::vector<uint8_t> bytes;
+    if (ReadBytes(kSystemFont, bytes)) s.font = FromBytes(std::move(bytes), kSystemFont);
+  }
+  if (!s.font) Log::Error("no UI font: neither {} nor {} can be read; texts are not drawn", kDefaultFont, kSystemFont);
+  return s.font;
+}
+
+bool Font::Place(int w, int h, int& x, int& y) {
+  if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
+  if (shelfX_ + w + 1 > kAtlasSize) {
+    shelfX_ = 1;
+    shelfY_ += shelfH_ + 1;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 1 > kAtlasSize) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h);
+  return true;
+}
+
+const Glyph& Font::GetGlyph(uint32_t codepoint) {
+  Glyph* slot = nullptr;
+  if (codepoint < 128) {
+    if (asciiReady_[codepoint]) return ascii_[codepoint];
+    slot = &ascii_[codepoint];
+    asciiReady_[codepoint] = true;
+  } else {
+    auto it = others_.find(codepoint);
+    if (it != others_.end()) return it->second;
+    slot = &others_[codepoint];
+  }
+  Glyph& g = *slot;
+  g.index = face_.GlyphIndex(static_cast<int>(codepoint));
+  int adv = 0, lsb = 0;
+  face_.HMetrics(g.index, adv, lsb);
+  g.advance = static_cast<float>(adv) * scale_;
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  uint8_t* sdf = face_.GlyphSdf(g.index, scale_, kPadding, 128, 128.0f / kPadding, w, h, xoff, yoff);
+  if (!sdf || w <= 0 || h <= 0) {
+    ui_codec::FontFace::FreeBitmap(sdf);
+    return g;  // a space or an empty glyph: advance only
+  }
+  int x = 0, y = 0;
+  if (!Place(w, h, x, y)) {
+    if (!full_) Log::Error("font \"{}\": glyph atlas is full; further glyphs are left out", name_);
+    full_ = true;
+    ui_codec::FontFace::FreeBitmap(sdf);
+    return g;
+  }
+  auto& px = atlas_->pixels;
+  for (int row = 0; row < h; ++row)
+    std::memcpy(&px[static_cast<size_t>(y + row) * kAtlasSize + static_cast<size_t>(x)], sdf + row * w,
+                static_cast<size_t>(w));
+  ui_codec::FontFace::FreeBitmap(sdf);
+  ++atlas_->version;
+  // Bitmap rows run downward from (xoff, yoff) relative to the pen; flip to y up.
+  g.min = Vec2(static_cast<float>(xoff), static_cast<float>(-(yoff + h)));
+  g.max = Vec2(static_cast<float>(xoff + w), static_cast<float>(-yoff));
+  const float inv = 1.0f / kAtlasSize;
+  g.uvMin = Vec2(static_cast<float>(x) * inv, static_cast<float>(y + h) * inv);
+  g.uvMax = Vec2(static_cast<float>(x + w) * inv, static_cast<float>(y) * inv);
+  g.visible = true;
+  return g;
+}
+
+float Font::Kerning(const Glyph& a, const Glyph& b) const {
+  return static_cast<float>(face_.Kerning(a.index, b.index)) * scale_;
+}
+
+bool FontRef::SetPath(const std::string& path) {
+  path_ = path;
+  font_.reset();
+  if (path.empty()) return true;
+  font_ = Resources::Load<Font>(path);
+  if (!font_) {
+    Log::Error("font \"{}\" could not be loaded; the default face is used", path);
+    return false;
+  }
+  return true;
+}
+
+void FontRef::CopyFrom(const AssetRefBase& other) {
+  const auto& o = static_cast<const FontRef&>(other);
+  path_ = o.path_;
+  font_ = o.font_;
+}
+
+void FontRef::Set(std::shared_ptr<Font> font) {
+  font_ = std::move(font);
+  path_ = font_ ? font_->name() : std::string();
+}
+
+}  // namespace updraft

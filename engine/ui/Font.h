@@ -1,0 +1,76 @@
+#pragma once
+// A TrueType font for UI text. Glyphs are rasterised on first use as signed
+// distance fields into one atlas texture, so one atlas serves every text size
+// crisply. Metrics are in atlas pixels at kBaseSize pixels per em.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/StbCodecs.h"
+
+namespace updraft {
+
+struct Glyph {
+  int index = 0;         // glyph index in the face
+  float advance = 0.0f;  // base pixels
+  Vec2 min{0.0f}, max{0.0f};  // quad from the pen position on the baseline, y up, base pixels
+  Vec2 uvMin{0.0f}, uvMax{0.0f};  // uvMin at the quad's bottom-left corner
+  bool visible = false;
+};
+
+class Font {
+ public:
+  static constexpr const char* kFileExtension = ".ttf";
+  static constexpr float kBaseSize = 48.0f;
+  static constexpr int kPadding = 6;
+  static constexpr int kAtlasSize = 1024;
+
+  static std::shared_ptr<Font> FromFile(const std::string& fullPath, const std::string& path);
+  static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
+  // The game's face: "Fonts/Comfortaa-Bold", else the system's copy of it.
+  // Null (logged once) when neither can be read.
+  static std::shared_ptr<Font> Default();
+
+  const std::string& name() const { return name_; }
+  // Rasterises on first use; a codepoint the face lacks gives its missing glyph.
+  const Glyph& GetGlyph(uint32_t codepoint);
+  float Kerning(const Glyph& a, const Glyph& b) const;
+  float ascent() const { return ascent_; }
+  float descent() const { return descent_; }  // negative
+  float lineGap() const { return lineGap_; }
+  // How far (in base pixels) the distance field spans from the edge to 0 or 255.
+  float distanceRange() const { return static_cast<float>(kPadding); }
+  const std::shared_ptr<UITexture>& atlas() const { return atlas_; }
+
+ private:
+  bool Place(int w, int h, int& x, int& y);
+
+  std::string name_;
+  ui_codec::FontFace face_;
+  float scale_ = 1.0f;
+  float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
+  std::shared_ptr<UITexture> atlas_;
+  Glyph ascii_[128];
+  bool asciiReady_[128] = {};
+  std::unordered_map<uint32_t, Glyph> others_;
+  int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
+  bool full_ = false;
+};
+
+// A font field (a path such as "Fonts/Comfortaa-Regular").
+class FontRef : public AssetRefBase {
+ public:
+  bool SetPath(const std::string& path) override;
+  void CopyFrom(const AssetRefBase& other) override;
+  void Set(std::shared_ptr<Font> font);
+  Font* get() const { return font_.get(); }
+  explicit operator bool() const { return font_ != nullptr; }
+
+ private:
+  std::shared_ptr<Font> font_;
+};
+
+}  // namespace updraft

@@ -1,0 +1,217 @@
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+
+#include "engine/core/Log.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UIRenderer.h"
+
+namespace updraft {
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_shape = a_shape;
+  gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// mode (v_shape.w): 0 textured, 1 glyph distance field, 2 rounded rectangle
+// whose half size is v_shape.xy and corner radius v_shape.z, in pixels.
+const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+  float mode = v_shape.w;
+  if (mode < 0.5) {
+    o_color = texture(u_tex, v_uv) * v_color;
+  } else if (mode < 1.5) {
+    float d = texture(u_tex, v_uv).r;
+    float w = max(fwidth(d) * 0.7, 0.0001);
+    o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
+  } else {
+    vec2 q = abs(v_uv) - (v_shape.xy - vec2(v_shape.z));
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+    o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - dist, 0.0, 1.0));
+  }
+}
+)";
+
+GLuint Compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error("UI shader does not compile: {}", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+void Upload(UITexture& t) {
+  if (t.glHandle == 0 || !glIsTexture(t.glHandle)) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    t.glHandle = id;
+    t.glVersion = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, t.glHandle);
+  }
+  if (t.glVersion == t.version) return;
+  const bool single = t.channels == 1;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, single ? GL_R8 : GL_RGBA8, t.width, t.height, 0, single ? GL_RED : GL_RGBA,
+               GL_UNSIGNED_BYTE, t.pixels.empty() ? nullptr : t.pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  t.glVersion = t.version;
+}
+
+}  // namespace
+
+UIRenderer::UIRenderer() = default;
+
+UIRenderer::~UIRenderer() {
+  if (!ready_ || !ContextCurrent()) return;
+  glDeleteProgram(program_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteTextures(1, &whiteTex_);
+}
+
+bool UIRenderer::ContextCurrent() {
+  const GLubyte* v = glGetString(GL_VERSION);
+  return v != nullptr;
+}
+
+void UIRenderer::Viewport(int& width, int& height) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  width = vp[2];
+  height = vp[3];
+}
+
+bool UIRenderer::Init() {
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+  if (!vs || !fs) return false;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+    Log::Error("UI shader does not link: {}", log);
+    return false;
+  }
+  screenLoc_ = glGetUniformLocation(program_, "u_screen");
+  texLoc_ = glGetUniformLocation(program_, "u_tex");
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = sizeof(UIVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, halfW)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex_);
+  glBindTexture(GL_TEXTURE_2D, whiteTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
+bool UIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
+  if (failed_ || !ContextCurrent()) return false;
+  if (!ready_) {
+    ready_ = Init();
+    if (!ready_) {
+      failed_ = true;
+      return false;
+    }
+  }
+  if (list.batches.empty() || screenW <= 0 || screenH <= 0) return true;
+  const size_t quads = list.quadCount();
+
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+               GL_STREAM_DRAW);
+  if (quads > indexQuads_) {
+    size_t n = std::max<size_t>(quads, 256);
+    std::vector<uint32_t> idx(n * 6);
+    for (size_t q = 0; q < n; ++q) {
+      auto b = static_cast<uint32_t>(q * 4);
+      uint32_t* o = &idx[q * 6];
+      o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    indexQuads_ = n;
+  }
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(screenLoc_, screenW, screenH);
+  glUniform1i(texLoc_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  for (const UIBatch& b : list.batches) {
+    if (b.texture) Upload(const_cast<UITexture&>(*b.texture));
+    else glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  return true;
+}
+
+}  // namespace updraft

@@ -1,0 +1,165 @@
+#include <cmath>
+
+#include "UITestUtil.h"
+
+namespace updraft {
+namespace {
+using uitest::ExpectRect;
+
+class LayoutTest : public uitest::UIFixture {};
+
+TEST_F(LayoutTest, AnchorsAndScalingAtTwoWindowSizes) {
+  auto* stretched = Element("Stretched", nullptr, Vec2(0), Vec2(1), Vec2(0), Vec2(0));
+  auto* centre = Box("Centre", nullptr, Vec2(0, 100), Vec2(200, 100));
+  auto* corner = Element("Corner", nullptr, Vec2(1), Vec2(1), Vec2(-20, -20), Vec2(100, 100), Vec2(1));
+  // Stretched inside the centre box, inset 10 units on every side.
+  auto* inset = Element("Inset", &centre->gameObject(), Vec2(0), Vec2(1), Vec2(0), Vec2(-20, -20));
+  struct Case {
+    Vec2 screen;
+    float match;
+    float scale;
+  } cases[] = {
+      {{1080, 1920}, 0.5f, 1.0f},
+      {{540, 960}, 0.5f, 0.5f},
+      {{1280, 720}, 0.0f, 1280.0f / 1080.0f},
+      {{1280, 720}, 1.0f, 720.0f / 1920.0f},
+      {{1280, 720}, 0.5f, std::sqrt(1280.0f / 1080.0f * 720.0f / 1920.0f)},
+  };
+  for (const auto& c : cases) {
+    ui->SetScreenSize(c.screen);
+    canvas->matchWidthOrHeight = c.match;
+    ui->Layout();
+    const float s = c.scale;
+    std::string what = std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y) + " match " + std::to_string(c.match);
+    EXPECT_NEAR(canvas->scaleFactor(), s, 1e-4) << what;
+    ExpectRect(stretched->screenRect(), Vec2(0), c.screen, what + " stretched");
+    Vec2 mid = c.screen * 0.5f + Vec2(0, 100) * s;
+    ExpectRect(centre->screenRect(), mid - Vec2(100, 50) * s, mid + Vec2(100, 50) * s, what + " centre");
+    ExpectRect(corner->screenRect(), c.screen - Vec2(120) * s, c.screen - Vec2(20) * s, what + " corner");
+    ExpectRect(inset->screenRect(), mid - Vec2(90, 40) * s, mid + Vec2(90, 40) * s, what + " inset");
+  }
+}
+
+TEST_F(LayoutTest, OffsetsAndSizeDeltaDescribeTheSameRect) {
+  auto* rt = Element("Panel", nullptr, Vec2(0, 0), Vec2(1, 0), Vec2(0, 0), Vec2(0, 0), Vec2(0.5f, 0));
+  rt->SetOffsetMin(Vec2(40, 30));
+  rt->SetOffsetMax(Vec2(-40, 330));
+  ui->Layout();
+  ExpectRect(rt->screenRect(), Vec2(40, 30), Vec2(1040, 330), "offsets");
+  EXPECT_EQ(rt->sizeDelta, Vec2(-80, 300));
+  EXPECT_EQ(rt->offsetMin(), Vec2(40, 30));
+  EXPECT_EQ(rt->offsetMax(), Vec2(-40, 330));
+}
+
+TEST_F(LayoutTest, LocalScaleShrinksAnElementAndItsChildrenAboutThePivot) {
+  auto* popup = Box("Popup", nullptr, Vec2(0), Vec2(400, 400));
+  auto* child = Element("Child", &popup->gameObject(), Vec2(1), Vec2(1), Vec2(0), Vec2(100, 100), Vec2(1));
+  popup->transform().SetLocalScale(Vec3(0.5f, 0.5f, 1));
+  ui->Layout();
+  const Vec2 c(540, 960);
+  ExpectRect(popup->screenRect(), c - Vec2(100), c + Vec2(100), "popup");
+  ExpectRect(child->screenRect(), c + Vec2(50), c + Vec2(100), "child");
+}
+
+TEST_F(LayoutTest, ObjectsWithARectTransformJoinTheUILayer) {
+  auto* a = Box("A", nullptr, Vec2(0), Vec2(10));
+  GameObject* b = scene.CreateObject("B", &root->transform());
+  b->layer = 3;
+  b->AddComponent<RectTransform>();
+  EXPECT_EQ(a->gameObject().layer, 5);
+  EXPECT_EQ(b->layer, 3);
+}
+
+TEST_F(LayoutTest, DrawsInHierarchyOrderAndBatchesShapesWithText) {
+  Image* back = BoxImage("Back", nullptr, Vec2(0), Vec2(600, 600), Color(0, 0, 1, 1));
+  Image* front = BoxImage("Front", &back->gameObject(), Vec2(0), Vec2(100, 100), Color(1, 0, 0, 1));
+  BoxImage("Hidden", nullptr, Vec2(0), Vec2(50, 50))->gameObject().SetActive(false);
+  BoxImage("Off", nullptr, Vec2(0), Vec2(50, 50))->SetEnabled(false);
+  auto* label = Box("Label", nullptr, Vec2(0), Vec2(800, 200))->gameObject().AddComponent<Text>();
+  label->text = "GO";
+  ui->Layout();
+  ASSERT_EQ(ui->elements().size(), 3u);
+  EXPECT_EQ(ui->elements()[0].graphic, back);
+  EXPECT_EQ(ui->elements()[1].graphic, front);
+  EXPECT_EQ(ui->elements()[2].graphic, label);
+  const UIDrawList& list = ui->BuildDrawList();
+  ASSERT_EQ(list.quadCount(), 4u);  // two shapes and two glyphs
+  EXPECT_EQ(list.vertices[0].b, 255);
+  EXPECT_EQ(list.vertices[4].r, 255);
+  EXPECT_EQ(list.batches.size(), 1u) << "shapes need no texture and join the text's batch";
+}
+
+TEST_F(LayoutTest, ShapesCarryTheirRadiusInPixels) {
+  ui->SetScreenSize(Vec2(540, 960));
+  Image* round = BoxImage("Round", nullptr, Vec2(0), Vec2(400, 200));
+  round->shape = ImageShape::RoundedRect;
+  round->cornerRadius = 40;
+  Image* dot = BoxImage("Dot", nullptr, Vec2(0), Vec2(300, 100));
+  dot->shape = ImageShape::Circle;
+  ui->Layout();
+  const UIDrawList& list = ui->BuildDrawList();
+  ASSERT_EQ(list.quadCount(), 2u);
+  EXPECT_FLOAT_EQ(list.vertices[0].radius, 20.0f);
+  EXPECT_FLOAT_EQ(list.vertices[0].halfW, 100.0f);
+  EXPECT_FLOAT_EQ(list.vertices[4].halfW, 25.0f) << "a circle fits the shorter side";
+  EXPECT_FLOAT_EQ(list.vertices[4].radius, 25.0f);
+}
+
+TEST_F(LayoutTest, NineSlicedSpriteKeepsItsCorners) {
+  auto tex = UITexture::FromPixels(64, 64, 4, std::vector<uint8_t>(64 * 64 * 4, 255), "panel");
+  auto sprite = Sprite::FromTexture(tex);
+  sprite->border = Vec4(16, 8, 16, 8);
+  Image* panel = BoxImage("Panel", nullptr, Vec2(0), Vec2(500, 300));
+  panel->SetSprite(sprite);
+  panel->type = ImageType::Sliced;
+  ui->Layout();
+  const UIDrawList& list = ui->BuildDrawList();
+  ASSERT_EQ(list.quadCount(), 9u);
+  EXPECT_EQ(list.batches.size(), 1u);
+  EXPECT_EQ(list.batches[0].texture, tex.get());
+  const UIVertex* q = list.vertices.data();
+  // Bottom-left corner quad: 16 x 8 units, texture corner (0, 1) to (0.25, 0.875).
+  EXPECT_FLOAT_EQ(q[1].x - q[0].x, 16.0f);
+  EXPECT_FLOAT_EQ(q[3].y - q[0].y, 8.0f);
+  EXPECT_FLOAT_EQ(q[0].u, 0.0f);
+  EXPECT_FLOAT_EQ(q[0].v, 1.0f);
+  EXPECT_FLOAT_EQ(q[2].u, 0.25f);
+  EXPECT_FLOAT_EQ(q[2].v, 0.875f);
+  // The centre quad stretches over the rest.
+  const UIVertex* c = q + 4 * 4;
+  EXPECT_FLOAT_EQ(c[1].x - c[0].x, 500.0f - 32.0f);
+}
+
+TEST_F(LayoutTest, TextWrapsAtTheRectWidthAndAligns) {
+  auto* rt = Box("Label", nullptr, Vec2(0), Vec2(420, 400));
+  auto* text = rt->gameObject().AddComponent<Text>();
+  ASSERT_NE(text->ResolvedFont(), nullptr) << "the game's font ships in assets/Fonts";
+  text->fontSize = 60;
+  text->text = "COLLECT ALL YOUR COINS\nNOW";
+  text->alignment = TextAnchor::UpperCenter;
+  ui->Layout();
+  const auto& glyphs = text->Layout(rt->rect().size());
+  const auto& lines = text->lines();
+  ASSERT_GE(lines.size(), 3u);
+  for (const auto& l : lines) EXPECT_LE(l.width, 420.0f + 1e-3f);
+  EXPECT_EQ(lines.back().glyphCount, 3u) << "the last paragraph is \"NOW\"";
+  // Centred: the last line's glyphs sit around the middle.
+  const auto& first = glyphs[lines.back().firstGlyph];
+  const auto& last = glyphs[lines.back().firstGlyph + 2];
+  EXPECT_NEAR((first.box.min.x + last.box.max.x) * 0.5f, 210.0f, 8.0f);
+  // Upper: the first line's tops come close to the rect's top.
+  EXPECT_GT(glyphs[0].box.max.y, 400.0f - 60.0f * 0.5f);
+  EXPECT_LE(glyphs[0].box.max.y, 400.0f + 6.0f);  // padding of the distance field
+  text->wrap = false;
+  text->Layout(rt->rect().size());
+  EXPECT_EQ(text->lines().size(), 2u);
+}
+
+TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
+  std::vector<uint32_t> out;
+  DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\x80\xFF", out);
+  EXPECT_EQ(out, (std::vector<uint32_t>{'A', 0xE9, 0x20AC, 0x1F680, 0xFFFD}));
+}
+
+}  // namespace
+}  // namespace updraft
