@@ -62,14 +62,20 @@ bool AppLoop::RunFrame() {
 
   int ticks = 1;
   if (!fixed_) {
+    // A frame a hair short of a tick (display timing jitter) still counts
+    // as one, paid back from the next frame.
+    constexpr double kSlack = 0.05;
+    const double tick = 1.0 / 60.0;
     debt_ += elapsed;
-    ticks = static_cast<int>(std::floor(debt_ / Time::kTickSeconds));
-    if (first_) ticks = std::max(ticks, 1);
-    if (ticks > kMaxTicksPerFrame) {
+    ticks = static_cast<int>(std::floor(debt_ / tick + kSlack + 1e-9));
+    if (first_) {
+      ticks = std::max(ticks, 1);
+      debt_ = 0;
+    } else if (ticks > kMaxTicksPerFrame) {
       ticks = kMaxTicksPerFrame;
       debt_ = 0;
     } else {
-      debt_ = std::max(debt_ - ticks * Time::kTickSeconds, 0.0);
+      debt_ = std::max(debt_ - ticks * tick, -kSlack * tick);
     }
   }
   first_ = false;
