@@ -16,6 +16,7 @@ namespace updraft {
 void Selectable::VisitSelectable(FieldVisitor& v) {
   Field(v, "interactable", interactable);
   Field(v, "targetGraphic", targetGraphic);
+  Field(v, "transition", transition);
   Field(v, "normalColor", normalColor);
   Field(v, "pressedColor", pressedColor);
   Field(v, "disabledColor", disabledColor);
@@ -58,7 +59,7 @@ SelectionState Selectable::state() const {
 void Selectable::RefreshLook() {
   Graphic* g = target();
   if (!g) return;
-  SelectionState s = state();
+  SelectionState s = transition == SelectionTransition::None ? SelectionState::Normal : state();
   g->tint = s == SelectionState::Pressed ? pressedColor : s == SelectionState::Disabled ? disabledColor : normalColor;
   if (auto* image = dynamic_cast<Image*>(g)) {
     const SpriteRef& swap = s == SelectionState::Pressed ? pressedSprite : disabledSprite;

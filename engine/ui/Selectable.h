@@ -13,11 +13,14 @@
 namespace updraft {
 
 enum class SelectionState { Normal = 0, Pressed = 1, Disabled = 2 };
+// None: the control never changes its look (a progress bar).
+enum class SelectionTransition { None = 0, ColorTint = 1 };
 
 class Selectable : public Component {
  public:
   bool interactable = true;
   Ref<Graphic> targetGraphic;  // the graphic on the same object when not set
+  SelectionTransition transition = SelectionTransition::ColorTint;
   Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};

@@ -110,6 +110,9 @@ TEST_F(EventTest, PressedAndDisabledLooks) {
   group->interactable = false;
   ui->Layout();
   EXPECT_EQ(b->state(), SelectionState::Disabled) << "a group can switch its controls off";
+  b->transition = SelectionTransition::None;
+  b->RefreshLook();
+  EXPECT_EQ(g->tint, Color(1)) << "no transition: the look never changes";
 }
 
 TEST_F(EventTest, RemoveAllListenersLeavesNone) {
