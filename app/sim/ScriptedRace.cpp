@@ -8,6 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
+#include "engine/io/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/io/SceneFile.h"
@@ -44,6 +46,11 @@ int RunScriptedRace(const ScriptedRaceOptions& options, std::FILE* out) {
   std::optional<game::FingerScript> script = game::FingerScript::Load(options.scriptPath);
   if (!script) return 1;
 
+  if (!options.useSavedProfile) StaticState::ResetAll();
+  if (!Resources::IsSafePath(options.scene)) {
+    Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
+    return 1;
+  }
   RegisterCoreComponents();
   RegisterPhysicsComponents();
   RegisterRenderComponents();

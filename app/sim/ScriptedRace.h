@@ -14,6 +14,9 @@ struct ScriptedRaceOptions {
   // The run stops at the script's "end" line, two seconds after the race is
   // decided (game over or crash), or after this much game time.
   float maxSeconds = 120.0f;
+  // Without it the race plays on a fresh profile kept in memory, so a
+  // scripted run never changes the player's saved game.
+  bool useSavedProfile = false;
 };
 
 // Plays the race; returns the process exit code (0, or 1 when the script or

@@ -43,6 +43,11 @@ const std::vector<Option>& Table() {
          o.assets = v;
          return true;
        }},
+      {"--script", "FILE", "play the race of the main scene (or --scene) under a finger script of \"<seconds> down|up\" lines",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.script = v;
+         return true;
+       }},
       {"--verbose", nullptr, "print information lines of the log",
        [](SimOptions& o, const std::string&, std::string&) {
          o.verbose = true;
@@ -88,8 +93,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::st
     }
     if (!opt->apply(out, value, error)) return false;
   }
-  if (!out.help && out.scene.empty()) {
-    error = "--scene NAME is required";
+  if (!out.help && out.scene.empty() && out.script.empty()) {
+    error = "--scene NAME or --script FILE is required";
     return false;
   }
   return true;

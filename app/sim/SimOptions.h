@@ -13,6 +13,7 @@ struct SimOptions {
   std::string assets;   // --assets DIR: the assets folder
   bool verbose = false; // --verbose: information lines on stderr too
   bool help = false;    // --help
+  std::string script;   // --script FILE: play the main scene's race under a scripted finger
 };
 
 // Reads argv into `out`; false with `error` set when something is wrong.
