@@ -45,7 +45,6 @@ constexpr int kColliderShape = 1;
 
 // Collider::worldIndex_ values other than a static slot.
 constexpr int kNotPlaced = -1;  // in the world, but no shape (an empty mesh)
-constexpr int kPending = -2;    // waits for the next Sync
 constexpr int kAttached = -3;   // rides on body_
 
 // A contact point closer than this starts a touch; a touching pair stays
@@ -295,7 +294,6 @@ struct PhysicsWorld::Impl {
 
   std::vector<StaticEntry> statics;  // Collider::worldIndex_ is the slot
   std::vector<Rigidbody*> bodies;    // parents before children once sorted
-  std::vector<Collider*> pending;
   std::vector<Joint*> joints;
   bool bodiesUnsorted = false;
   bool jointsPending = false;
@@ -463,7 +461,7 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 }
 
 size_t PhysicsWorld::colliderCount() const {
-  size_t n = impl_->statics.size() + impl_->pending.size();
+  size_t n = impl_->statics.size();
   for (Rigidbody* b : impl_->bodies) n += b->colliders_.size();
   return n;
 }
@@ -510,8 +508,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
   if (c->world_ == this) return;
   c->world_ = this;
   c->body_ = nullptr;
-  c->worldIndex_ = kPending;
-  impl_->pending.push_back(c);
+  Impl::PlaceCollider(*impl_, this, c);
 }
 
 namespace {
@@ -536,8 +533,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 void PhysicsWorld::ColliderChanged(Collider* c) {
   if (c->world_ != this) return;
   Impl::DetachCollider(*impl_, c);
-  c->worldIndex_ = kPending;
-  impl_->pending.push_back(c);
+  Impl::PlaceCollider(*impl_, this, c);
 }
 
 // --- bodies ----------------------------------------------------------------
@@ -620,8 +616,6 @@ void PhysicsWorld::Impl::DetachCollider(Impl& w, Collider* c) {
     w.statics[slot] = w.statics.back();
     w.statics[slot].collider->worldIndex_ = c->worldIndex_;
     w.statics.pop_back();
-  } else if (c->worldIndex_ == kPending) {
-    std::erase(w.pending, c);
   }
   if (c->btObject_) {
     w.RemoveHidden(c->btObject_);
@@ -684,7 +678,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
 
   // Colliders below that now belong to this body move over to it.
   for (Collider* c : b->gameObject().GetComponentsInChildren<Collider>())
-    if (c->world_ == this && c->body_ != b && c->worldIndex_ != kPending && w.NearestBody(c, this) == b)
+    if (c->world_ == this && c->body_ != b && w.NearestBody(c, this) == b)
       ColliderChanged(c);
 }
 
@@ -700,6 +694,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
     b->velocity_ = ToVec(b->btBody_->getLinearVelocity());
     b->angularVelocity_ = ToVec(b->btBody_->getAngularVelocity());
   }
+  b->world_ = nullptr;  // so that its colliders look past it
   for (Collider* c : std::vector<Collider*>(b->colliders_)) ColliderChanged(c);
   w.world.removeRigidBody(b->btBody_);
   w.ownBodies.erase(b->btBody_);
@@ -861,13 +856,9 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
   w.AddHidden(obj);
 }
 
-// Everything that joined or changed since the last step takes its place.
+// Joints whose bodies are both in the world are built; bodies are put in
+// write-back order.
 void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
-  while (!w.pending.empty()) {
-    std::vector<Collider*> batch;
-    batch.swap(w.pending);
-    for (Collider* c : batch) PlaceCollider(w, self, c);
-  }
   if (w.bodiesUnsorted) {
     std::stable_sort(w.bodies.begin(), w.bodies.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });

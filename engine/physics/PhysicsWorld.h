@@ -3,7 +3,7 @@
 //
 // Each engine tick runs one fixed step of the tick's scaled time (a time
 // scale of zero runs no step). A step:
-//   1. bodies and colliders that joined or changed are put in place;
+//   1. joints whose bodies have joined are built;
 //      kinematic bodies take their transforms' poses, dynamic bodies whose
 //      transform was moved by hand are teleported, and static colliders whose
 //      transform version() changed are moved;

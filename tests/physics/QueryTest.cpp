@@ -1,0 +1,182 @@
+// Ray casts and sphere overlaps: nearest hit, masks, triggers, order.
+#include "PhysicsTestKit.h"
+
+namespace updraft::test {
+namespace {
+
+class Queries : public PhysicsTest {
+ protected:
+  // Along +x: a trigger at 3, a box at 5 (Default), a box at 10 (Ground),
+  // a sphere at 15 (Obstacle).
+  void SetUp() override {
+    Box("gate", Vec3(3, 0, 0), Vec3(1), true);
+    Box("near", Vec3(5, 0, 0), Vec3(1));
+    Box("far", Vec3(10, 0, 0), Vec3(1))->layer = Layers::NameToLayer("Ground");
+    Sphere("ball", Vec3(15, 0, 0), 1.0f)->layer = Layers::NameToLayer("Obstacle");
+  }
+};
+
+struct RayCase {
+  const char* name;
+  std::vector<std::string> maskLayers;  // empty: every layer
+  QueryTriggerInteraction triggers;
+  float maxDistance;
+  const char* expected;  // nullptr: no hit
+  float distance;
+};
+
+class Raycasts : public Queries, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(Raycasts, NearestHitRespectsMaskTriggersAndDistance) {
+  const RayCase& c = GetParam();
+  LayerMask mask = c.maskLayers.empty() ? kAllLayers : Layers::GetMask(c.maskLayers);
+  auto hit = world->Raycast(Vec3(0, 0, 0), Vec3(2, 0, 0), c.maxDistance, mask, c.triggers);
+  if (!c.expected) {
+    EXPECT_FALSE(hit.has_value());
+    return;
+  }
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider->gameObject().name, c.expected);
+  EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+  EXPECT_NEAR(hit->point.x, c.distance, 1e-3f);
+  EXPECT_NEAR(hit->normal.x, -1.0f, 1e-4f);
+  EXPECT_EQ(hit->transform(), &hit->collider->transform());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Raycasts,
+    ::testing::Values(
+        RayCase{"TriggersHitByDefault", {}, QueryTriggerInteraction::Collide, kInfiniteDistance, "gate", 2.5f},
+        RayCase{"TriggersIgnored", {}, QueryTriggerInteraction::Ignore, kInfiniteDistance, "near", 4.5f},
+        RayCase{"MaskSkipsDefault", {"Ground", "Obstacle"}, QueryTriggerInteraction::Collide, kInfiniteDistance, "far", 9.5f},
+        RayCase{"MaskObstacleOnly", {"Obstacle"}, QueryTriggerInteraction::Collide, 100.0f, "ball", 14.0f},
+        RayCase{"TooShort", {"Ground"}, QueryTriggerInteraction::Collide, 9.0f, nullptr, 0.0f},
+        RayCase{"JustLongEnough", {"Ground"}, QueryTriggerInteraction::Collide, 9.6f, "far", 9.5f},
+        RayCase{"EmptyMask", {"UI"}, QueryTriggerInteraction::Collide, kInfiniteDistance, nullptr, 0.0f}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Queries, RaycastAllListsEveryColliderNearestFirst) {
+  auto hits = world->RaycastAll(Vec3(0, 0, 0), Vec3(1, 0, 0));
+  std::vector<std::string> names;
+  for (auto& h : hits) names.push_back(h.collider->gameObject().name);
+  EXPECT_EQ(names, (Strings{"gate", "near", "far", "ball"}));
+  auto solid = world->RaycastAll(Vec3(0, 0, 0), Vec3(1, 0, 0), 12.0f, kAllLayers, QueryTriggerInteraction::Ignore);
+  ASSERT_EQ(solid.size(), 2u);
+  EXPECT_NEAR(solid[1].distance, 9.5f, 1e-3f);
+}
+
+TEST_F(Queries, FacadeUsesTheActiveScene) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vec3(0, 0, 0), Vec3(1, 0, 0), hit, 50.0f, kAllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider->gameObject().name, "near");
+  EXPECT_EQ(Physics::OverlapSphere(Vec3(15, 0, 0), 0.1f).size(), 1u);
+  Scene::SetActive(nullptr);
+  EXPECT_FALSE(Physics::Raycast(Vec3(0, 0, 0), Vec3(1, 0, 0)).has_value());
+  EXPECT_TRUE(Physics::OverlapSphere(Vec3(15, 0, 0), 0.1f).empty());
+}
+
+TEST_F(Queries, MovedStaticColliderIsFoundWhereItIsNow) {
+  GameObject* post = Box("post", Vec3(0, 0, 5), Vec3(1));
+  post->transform().SetPosition(Vec3(0, 0, -5));
+  auto hit = world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, -1));
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1)).has_value());
+  post->transform().SetLocalScale(Vec3(4));  // a scale change rebuilds the shape
+  hit = world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, -1));
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
+}
+
+TEST_F(Queries, DegenerateRaysHitNothing) {
+  EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(0)).has_value());
+  EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(1, 0, 0), 0.0f).has_value());
+  EXPECT_FALSE(world->Raycast(Vec3(NAN, 0, 0), Vec3(1, 0, 0)).has_value());
+  EXPECT_TRUE(world->OverlapSphere(Vec3(0), -1.0f).empty());
+}
+
+// One of each shape, with the surfaces the sphere is tested against.
+class Overlaps : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    Box("box", Vec3(0, 0, 0), Vec3(2));  // faces at +-1
+    Sphere("sphere", Vec3(10, 0, 0), 1.0f);
+    GameObject* cap = Object("capsule", Vec3(20, 0, 0));
+    auto* c = cap->AddComponent<CapsuleCollider>();
+    c->SetRadius(0.5f);
+    c->SetHeight(4.0f);  // ends at y = +-2
+    Sphere("coin", Vec3(30, 0, 0), 0.5f, true)->layer = Layers::NameToLayer("Collectable");
+    GameObject* ramp = Object("ramp", Vec3(40, 0, 0));
+    ramp->AddComponent<MeshCollider>()->SetMesh({Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(2, 0, 2), Vec3(-2, 0, 2)},
+                                                 {0, 2, 1, 0, 3, 2});
+    GameObject* racer = Object("racer", Vec3(50, 0, 0));
+    Body(racer, true);
+    Box("wing", Vec3(1.5f, 0, 0), Vec3(1, 0.2f, 1), false, &racer->transform());
+  }
+  Strings Names(Vec3 centre, float radius, LayerMask mask = kAllLayers,
+                QueryTriggerInteraction q = QueryTriggerInteraction::Collide) {
+    Strings out;
+    for (Collider* c : world->OverlapSphere(centre, radius, mask, q)) out.push_back(c->gameObject().name);
+    return out;
+  }
+};
+
+struct OverlapCase {
+  const char* name;
+  Vec3 centre;
+  float radius;
+  Strings expected;
+};
+
+class OverlapTable : public Overlaps, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlapTable, FindsExactlyWhatItTouches) {
+  const OverlapCase& c = GetParam();
+  EXPECT_EQ(Names(c.centre, c.radius), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OverlapTable,
+    ::testing::Values(OverlapCase{"BoxFaceMiss", Vec3(2.0f, 0, 0), 0.98f, {}},
+                      OverlapCase{"BoxFaceHit", Vec3(2.0f, 0, 0), 1.02f, {"box"}},
+                      OverlapCase{"BoxCornerMiss", Vec3(2, 2, 0), 1.40f, {}},
+                      OverlapCase{"BoxCornerHit", Vec3(2, 2, 0), 1.43f, {"box"}},
+                      OverlapCase{"Inside", Vec3(0.2f, 0, 0), 0.1f, {"box"}},
+                      OverlapCase{"SphereMiss", Vec3(12.0f, 0, 0), 0.98f, {}},
+                      OverlapCase{"SphereHit", Vec3(12.0f, 0, 0), 1.02f, {"sphere"}},
+                      OverlapCase{"CapsuleEndMiss", Vec3(20, 2.5f, 0), 0.48f, {}},
+                      OverlapCase{"CapsuleEndHit", Vec3(20, 2.5f, 0), 0.52f, {"capsule"}},
+                      OverlapCase{"CapsuleSideHit", Vec3(21, 1.5f, 0), 0.52f, {"capsule"}},
+                      OverlapCase{"Trigger", Vec3(30, 0.9f, 0), 0.5f, {"coin"}},
+                      OverlapCase{"MeshAbove", Vec3(40.5f, 0.3f, 0.5f), 0.28f, {}},
+                      OverlapCase{"MeshTouch", Vec3(40.5f, 0.3f, 0.5f), 0.32f, {"ramp"}},
+                      OverlapCase{"BodyChild", Vec3(51.5f, 0.5f, 0), 0.45f, {"wing"}},
+                      OverlapCase{"Several", Vec3(5, 0, 0), 5.0f, {"box", "sphere"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Overlaps, MaskAndTriggerParameterFilter) {
+  EXPECT_EQ(Names(Vec3(30, 0, 0), 1.0f, kAllLayers, QueryTriggerInteraction::Ignore), Strings{});
+  EXPECT_EQ(Names(Vec3(30, 0, 0), 1.0f, Layers::GetMask({"Default"})), Strings{});
+  EXPECT_EQ(Names(Vec3(30, 0, 0), 1.0f, Layers::GetMask({"Collectable"})), Strings{"coin"});
+}
+
+TEST_F(Overlaps, ResultsComeInCreationOrder) {
+  // Made in reverse place order; the answer still lists them as made.
+  Sphere("z", Vec3(62, 0, 0), 0.5f);
+  Sphere("y", Vec3(61, 0, 0), 0.5f);
+  Sphere("x", Vec3(60, 0, 0), 0.5f);
+  EXPECT_EQ(Names(Vec3(61, 0, 0), 2.0f), (Strings{"z", "y", "x"}));
+}
+
+TEST_F(Overlaps, DisabledInactiveAndDestroyedCollidersAreNotFound) {
+  GameObject* a = Sphere("a", Vec3(70, 0, 0), 0.5f);
+  GameObject* b = Sphere("b", Vec3(70, 0, 0), 0.5f);
+  GameObject* c = Sphere("c", Vec3(70, 0, 0), 0.5f);
+  a->GetComponent<SphereCollider>()->SetEnabled(false);
+  b->SetActive(false);
+  scene->Destroy(c);
+  EXPECT_EQ(Names(Vec3(70, 0, 0), 1.0f), Strings{});
+}
+
+}  // namespace
+}  // namespace updraft::test
