@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/sim/SimOptions.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -17,6 +18,18 @@
 #endif
 #ifdef UPDRAFT_SIM_HAS_RENDER
 #include "engine/render/RenderComponents.h"
+#endif
+#ifdef UPDRAFT_SIM_HAS_GAME
+#include "app/sim/ScriptedRace.h"
+#endif
+#ifdef UPDRAFT_SIM_HAS_ANIM
+#include "engine/anim/Anim.h"
+#endif
+#ifdef UPDRAFT_SIM_HAS_UI
+#include "engine/ui/UI.h"
+#endif
+#ifdef UPDRAFT_SIM_HAS_GAME
+#include "game/core/GameComponents.h"
 #endif
 
 namespace updraft::sim {
@@ -30,6 +43,15 @@ void RegisterComponents() {
 #ifdef UPDRAFT_SIM_HAS_RENDER
   RegisterRenderComponents();
 #endif
+#ifdef UPDRAFT_SIM_HAS_ANIM
+  RegisterAnimComponents();
+#endif
+#ifdef UPDRAFT_SIM_HAS_UI
+  RegisterUIComponents();
+#endif
+#ifdef UPDRAFT_SIM_HAS_GAME
+  game::RegisterGameComponents();
+#endif
 }
 
 int Run(const SimOptions& options) {
@@ -37,6 +59,22 @@ int Run(const SimOptions& options) {
   if (!options.assets.empty()) Resources::SetRoot(options.assets);
   if (!options.dataDir.empty()) PreferenceStore::SetDataDir(options.dataDir);
   RegisterComponents();
+#ifdef UPDRAFT_SIM_HAS_GAME
+  if (!options.script.empty()) {
+    ScriptedRaceOptions race;
+    race.scriptPath = options.script;
+    if (!options.scene.empty()) race.scene = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+    race.useSavedProfile = !options.dataDir.empty();
+    return RunScriptedRace(race, stdout);
+  }
+#endif
+
+  // Layer names (and the physics layer matrix) come from the project
+  // settings; scene files name layers by them.
+  Layers::Load();
+#ifdef UPDRAFT_SIM_HAS_PHYSICS
+  Physics::LoadSettings();
+#endif
 
   std::string path = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
   if (!Resources::IsSafePath(path)) {
