@@ -6,6 +6,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 
 namespace updraft::game {
 
@@ -76,8 +77,11 @@ void InputController::InputEnd() {
 }
 
 std::vector<GameObject*> InputController::GetEventSystemRaycastResults() {
-  if (!g_eventSystem) return {};
-  return g_eventSystem(Input::PointerPosition());
+  if (g_eventSystem) return g_eventSystem(Input::PointerPosition());
+  std::vector<GameObject*> hits;
+  if (EventSystem* events = EventSystem::current())
+    for (const RaycastResult& r : events->RaycastAll(Input::PointerPosition())) hits.push_back(r.gameObject);
+  return hits;
 }
 
 bool InputController::IsPointerOverUIElement() { return IsPointerOverUIElement(GetEventSystemRaycastResults()); }

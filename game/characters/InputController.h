@@ -41,8 +41,9 @@ class InputController : public Component {
   bool ValidateBehaviour(uint8_t index) const;
 
   static bool IsPointerOverUIElement();
-  // The user interface's event system installs its hit query here; without
-  // one nothing counts as being over the user interface.
+  // The scene's event system answers what lies under the pointer; a source
+  // set here answers instead (tests, tools). Without either nothing counts
+  // as being over the user interface.
   static void SetEventSystem(RaycastSource source);
   static bool HasEventSystem();
 

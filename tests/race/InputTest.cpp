@@ -3,6 +3,11 @@
 #include "RaceTestKit.h"
 #include "engine/core/Random.h"
 #include "game/characters/CharacterController.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 
 namespace updraft::game {
 namespace {
@@ -165,6 +170,48 @@ TEST_F(PlayerInput, AControllerWithoutARacerSwitchesItselfOff) {
   scene->Destroy(&spare->gameObject());
   Tick(2);
   EXPECT_FALSE(other->enabled());
+}
+
+}  // namespace
+}  // namespace updraft::game
+
+namespace updraft::game {
+namespace {
+
+// The same rule against the real user interface: a button drawn by a canvas
+// and found by the scene's event system.
+using RealUserInterface = testing_kit::RaceTest;
+
+TEST_F(RealUserInterface, AButtonKeepsTheTapFromTheRacer) {
+  RegisterUIComponents();
+  UseLevelSettings(1);
+  const int ui = Layers::NameToLayer("UI");
+  scene->CreateObject("EventSystem")->AddComponent<EventSystem>();
+  GameObject* canvasObject = scene->CreateObject("Canvas");
+  canvasObject->layer = ui;
+  canvasObject->AddComponent<RectTransform>();
+  canvasObject->AddComponent<Canvas>();
+  GameObject* buttonObject = scene->CreateObject("Button", &canvasObject->transform());
+  buttonObject->layer = ui;
+  auto* rect = buttonObject->AddComponent<RectTransform>();
+  rect->anchorMin = {0.0f, 0.0f};
+  rect->anchorMax = {1.0f, 0.0f};
+  rect->pivot = {0.5f, 0.0f};
+  rect->sizeDelta = {0.0f, 300.0f};  // a bar along the bottom of the screen
+  buttonObject->AddComponent<Image>();
+  CharacterBehaviour* racer = MakeRacer();
+  racer->gameObject().AddComponent<CharacterController>()->Initialize(racer);
+  Tick(2);
+  const Vec2 screen = Input::ScreenSize();
+  Input::ReportPress({screen.x * 0.5f, 20.0f});
+  Tick();
+  ASSERT_EQ(EventSystem::current()->RaycastAll(Input::PointerPosition()).size(), 1u) << "the press lands on the button";
+  Input::ReportRelease({screen.x * 0.5f, 20.0f});
+  Tick();
+  EXPECT_EQ(racer->behaviourState, CharacterState::Idle);
+  Input::ReportPress(screen * 0.5f);
+  Tick();
+  EXPECT_EQ(racer->behaviourState, CharacterState::Running);
 }
 
 }  // namespace
