@@ -14,7 +14,9 @@
 #include "engine/input/Input.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/Physics.h"
+#include "engine/anim/Anim.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UI.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/FingerScript.h"
 #include "game/core/GameComponents.h"
@@ -54,6 +56,8 @@ int RunScriptedRace(const ScriptedRaceOptions& options, std::FILE* out) {
   RegisterCoreComponents();
   RegisterPhysicsComponents();
   RegisterRenderComponents();
+  RegisterUIComponents();
+  RegisterAnimComponents();
   game::RegisterGameComponents();
   Physics::LoadSettings();
 

@@ -23,6 +23,12 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+#include "engine/anim/Anim.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UI.h"
+#include "game/core/GameComponents.h"
+#endif
 
 using namespace updraft;
 
@@ -109,6 +115,15 @@ int main(int argc, char** argv) {
   }
   RegisterCoreComponents();
   RegisterRenderComponents();
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+  // The race: physics, user interface, animation and the game's components,
+  // with the project's layer names read before any scene names them.
+  RegisterPhysicsComponents();
+  RegisterUIComponents();
+  RegisterAnimComponents();
+  game::RegisterGameComponents();
+  Physics::LoadSettings();
+#endif
 
   std::string error;
   auto window = Window::Create(o.window, &error);

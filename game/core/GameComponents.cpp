@@ -9,6 +9,7 @@
 #include "game/characters/GliderBehaviour.h"
 #include "game/characters/InputController.h"
 #include "game/core/GameplayManager.h"
+#include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
 
@@ -18,6 +19,7 @@ void RegisterGameComponents() {
   // Game flow.
   ComponentRegistry::Register<GameplayManager>();
   ComponentRegistry::Register<TimeManager>();
+  ComponentRegistry::Register<PlainFollowView>();
   // Characters.
   ComponentRegistry::Register<CharacterBehaviour>();
   ComponentRegistry::Register<InputController>();

@@ -4,7 +4,9 @@
 
 #include "RaceTestKit.h"
 #include "engine/core/Log.h"
+#include "engine/anim/Anim.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UI.h"
 #include "game/core/FingerScript.h"
 #include "game/core/GameplayManager.h"
 
@@ -18,6 +20,8 @@ class MainScene : public RaceTest {
   void SetUp() override {
     RaceTest::SetUp();
     RegisterRenderComponents();
+    RegisterUIComponents();
+    RegisterAnimComponents();
     Physics::LoadSettings();
   }
   void Play(FingerScript& script, float seconds) {
