@@ -7,6 +7,12 @@
 
 namespace updraft {
 
+namespace {
+// Never reset (StaticState): only whether it moved is ever read, and a reset
+// could make a moved counter read as unmoved.
+uint64_t g_changeCount = 0;
+}  // namespace
+
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return true;
   if (parent && parent->IsChildOf(this)) return false;
@@ -85,8 +91,11 @@ Transform* Transform::root() {
   return t;
 }
 
+uint64_t Transform::changeCount() { return g_changeCount; }
+
 void Transform::MarkDirty() {
   ++version_;
+  ++g_changeCount;
   if (dirty_) {
     // Children of a dirty transform are dirty already; still bump versions.
     for (auto* c : children_) c->MarkDirty();

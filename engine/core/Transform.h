@@ -65,6 +65,9 @@ class Transform : public Object {
   // Bumped whenever the world pose may have changed; lets physics and the
   // renderer skip transforms that did not move.
   uint32_t version() const { return version_; }
+  // Counts changes of every transform in the process; when it has not moved,
+  // no version() has either (lets physics skip a scan for moved transforms).
+  static uint64_t changeCount();
 
  private:
   friend class GameObject;

@@ -273,6 +273,7 @@ struct StaticEntry {
   const Transform* transform;
   uint32_t version;
   Collider* collider;
+  bool rides;  // a mesh below a body: moves when the body does
 };
 
 struct Touch {
@@ -298,6 +299,12 @@ struct PhysicsWorld::Impl {
   bool bodiesUnsorted = false;
   bool jointsPending = false;
   std::vector<PairKey> touching;  // sorted
+  // Collider objects added to the broadphase since its trees were last
+  // rebuilt; trees grown one insertion at a time get lopsided.
+  size_t treeGrowth = 0;
+  // Transform::changeCount() when the statics were last scanned.
+  uint64_t scannedAt = ~uint64_t(0);
+  size_t ridingStatics = 0;  // statics with rides set
 
   // Everything Bullet we own, so the destructor never needs a component.
   std::unordered_set<btCollisionObject*> ownObjects;  // collider objects, in the broadphase only
@@ -337,6 +344,7 @@ struct PhysicsWorld::Impl {
 
   // Collision objects that live only in the broadphase.
   void AddHidden(btCollisionObject* o) {
+    ++treeGrowth;
     btVector3 mn, mx;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
     o->setBroadphaseHandle(broadphase.createProxy(mn, mx, o->getCollisionShape()->getShapeType(), o,
@@ -367,6 +375,14 @@ struct PhysicsWorld::Impl {
   static void RefreshStatics(Impl& w, PhysicsWorld* self);
   static const btCompoundShape* CompoundOf(const Rigidbody* b) { return b->btCompound_; }
   static Vec3 CcdCentreOf(const Rigidbody* b) { return b->ccdCentre_; }
+
+  // Whether a body of this world is on the object or above it.
+  bool BodyAbove(const Collider* c, const PhysicsWorld* self) const {
+    for (const Transform* t = &c->transform(); t; t = t->parent())
+      for (auto& comp : t->gameObject().components())
+        if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == self) return true;
+    return false;
+  }
 
   // The nearest body in this world on the collider's object or above it.
   Rigidbody* NearestBody(const Collider* c, const PhysicsWorld* self) const {
@@ -574,7 +590,8 @@ void PhysicsWorld::Impl::UpdateBodyShape(Impl& w, Rigidbody* b) {
     rb->setMassProps(b->mass(), inertia);
   rb->updateInertiaTensor();
   if (!b->isKinematic() && b->collisionDetectionMode() == CollisionDetectionMode::Continuous && fattest > 0.0f) {
-    rb->setCcdMotionThreshold(0.5f * fattest);
+    // Moving less than its own half thickness a step, nothing can be skipped.
+    rb->setCcdMotionThreshold(fattest);
     rb->setCcdSweptSphereRadius(0.9f * fattest);
   } else {
     rb->setCcdMotionThreshold(0);
@@ -613,6 +630,7 @@ void PhysicsWorld::Impl::ConfigureBodyKind(Rigidbody* b) {
 void PhysicsWorld::Impl::DetachCollider(Impl& w, Collider* c) {
   if (c->worldIndex_ >= 0) {
     auto slot = static_cast<size_t>(c->worldIndex_);
+    w.ridingStatics -= w.statics[slot].rides;
     w.statics[slot] = w.statics.back();
     w.statics[slot].collider->worldIndex_ = c->worldIndex_;
     w.statics.pop_back();
@@ -678,7 +696,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
 
   // Colliders below that now belong to this body move over to it.
   for (Collider* c : b->gameObject().GetComponentsInChildren<Collider>())
-    if (c->world_ == this && c->body_ != b && w.NearestBody(c, this) == b)
+    if (c->world_ == this && (c->shape() == ColliderShape::Mesh || (c->body_ != b && w.NearestBody(c, this) == b)))
       ColliderChanged(c);
 }
 
@@ -696,6 +714,8 @@ void PhysicsWorld::RemoveBody(Rigidbody* b) {
   }
   b->world_ = nullptr;  // so that its colliders look past it
   for (Collider* c : std::vector<Collider*>(b->colliders_)) ColliderChanged(c);
+  for (Collider* c : b->gameObject().GetComponentsInChildren<Collider>())
+    if (c->world_ == this && c->shape() == ColliderShape::Mesh) ColliderChanged(c);
   w.world.removeRigidBody(b->btBody_);
   w.ownBodies.erase(b->btBody_);
   delete b->btBody_;
@@ -851,7 +871,9 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
     obj->forceActivationState(ISLAND_SLEEPING);
     obj->setWorldTransform(Pose(pos, rot));
     c->worldIndex_ = static_cast<int>(w.statics.size());
-    w.statics.push_back(StaticEntry{&t, t.version(), c});
+    bool rides = c->shape() == ColliderShape::Mesh && w.BodyAbove(c, self);
+    w.ridingStatics += rides;
+    w.statics.push_back(StaticEntry{&t, t.version(), c, rides});
   }
   w.AddHidden(obj);
 }
@@ -859,6 +881,13 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
 // Joints whose bodies are both in the world are built; bodies are put in
 // write-back order.
 void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
+  // After a batch of new colliders (a level being built), settle them into
+  // the broadphase's tree of resting objects and rebuild its trees.
+  if (w.treeGrowth >= std::max<size_t>(32, w.statics.size() / 10)) {
+    for (int i = 0; i <= btDbvtBroadphase::STAGECOUNT; ++i) w.broadphase.collide(&w.dispatcher);
+    w.broadphase.optimize();
+    w.treeGrowth = 0;
+  }
   if (w.bodiesUnsorted) {
     std::stable_sort(w.bodies.begin(), w.bodies.end(),
                      [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
@@ -893,11 +922,15 @@ void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
 
 // Static colliders whose transforms moved since we last looked.
 void PhysicsWorld::Impl::RefreshStatics(Impl& w, PhysicsWorld* self) {
+  if (Transform::changeCount() == w.scannedAt) return;  // nothing anywhere has moved
+  w.scannedAt = Transform::changeCount();
   w.reconsider.clear();
   StaticEntry* e = w.statics.data();
   const size_t n = w.statics.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < n) __builtin_prefetch(e[i + 8].transform);
+    // version() sits at the end of a Transform; fetch that line ahead (only
+    // a hint: wrong guesses cost nothing but time).
+    if (i + 16 < n) __builtin_prefetch(reinterpret_cast<const char*>(e[i + 16].transform) + sizeof(Transform) - 4);
     const uint32_t v = e[i].transform->version();
     if (v == e[i].version) continue;
     e[i].version = v;
@@ -943,6 +976,7 @@ void PhysicsWorld::Step(float dt) {
   ++stepCount_;
 
   // Poses back to the transforms, parents first.
+  const uint64_t beforeWriteBack = Transform::changeCount();
   for (Rigidbody* b : w.bodies) {
     btRigidBody* rb = b->btBody_;
     if (b->isKinematic()) {
@@ -956,6 +990,8 @@ void PhysicsWorld::Step(float dt) {
     b->syncedVersion_ = t.version();
     Impl::PlaceBodyTriggers(w, b);
   }
+  // If only bodies moved since the scan, no static has: skip the next scan.
+  if (beforeWriteBack == w.scannedAt && w.ridingStatics == 0) w.scannedAt = Transform::changeCount();
 
   // Contacts that began in this step: collect first, then call.
   w.touches.clear();
@@ -1102,7 +1138,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex() == kColliderObject)
       return ColliderMatches(static_cast<const Collider*>(o->getUserPointer()), self, mask, triggers);
-    return o->getUserIndex() == kBodyObject;
+    return o->getUserIndex() == kBodyObject && (LayersOf(InfoOf(o)) & mask) != 0;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
