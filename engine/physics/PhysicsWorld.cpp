@@ -1303,6 +1303,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
 void PhysicsWorld::RecordDebugShapes() {
   Impl& w = *impl_;
   Impl::Sync(w, this);
+  Impl::RefreshStatics(w, this);
+  Impl::Sync(w, this);
   debugShapes_.clear();
   auto add = [this](const Collider* c, const btCollisionShape* shape, const btTransform& pose, bool isStatic) {
     DebugShape d;
