@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/level/AirstripBehaviour.h"
+#include "game/level/AirstripRegion.h"
 #include "game/level/BackgroundBehaviour.h"
 #include "game/level/BirdBehaviour.h"
 #include "game/level/BoostRingBehaviour.h"
@@ -16,6 +17,7 @@ namespace updraft::game {
 
 void RegisterLevelComponents() {
   ComponentRegistry::Register<AirstripBehaviour>();
+  ComponentRegistry::Register<AirstripRegion>();
   ComponentRegistry::Register<BackgroundBehaviour>();
   ComponentRegistry::Register<BirdBehaviour>();
   ComponentRegistry::Register<BoostRingBehaviour>();

@@ -1,11 +1,18 @@
 #include "game/level/LevelConstructor.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Transform.h"
+#include "engine/io/Clock.h"
 #include "game/level/LevelManager.h"
+#include "game/progression/GameManager.h"
+#include "game/progression/UpgradeManager.h"
 
 namespace updraft::game {
 
@@ -27,6 +34,18 @@ StaticReset reset_([] {
   LevelConstructor::levelPivot = 0.0f;
   LevelConstructor::levelLenght = 0.0f;
 });
+
+// A line never holds more nodes than this. Authored node times are seconds
+// apart; a time so small that a line would need more nodes is broken content,
+// and building it would stall the frame.
+constexpr int kMaxNodesPerLine = 2000;
+
+// Places a copy of a template under a holder, unturned, at a local offset.
+GameObject* PlaceCopy(const GameObject& model, GameObject& holder) {
+  GameObject* go = holder.scene().Instantiate(model, &holder.transform());
+  if (go) go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
+  return go;
+}
 }  // namespace
 
 void LevelConstructor::Visit(FieldVisitor& v) {
@@ -39,15 +58,189 @@ void LevelConstructor::Visit(FieldVisitor& v) {
 GameObject& LevelConstructor::AssetHolder() const { return levelHolder ? *levelHolder : gameObject(); }
 GameObject& LevelConstructor::PropsHolder() const { return collectableHolder ? *collectableHolder : gameObject(); }
 
+float LevelConstructor::GetBaseSpeed() {
+  return UpgradeManager::GetSpeed(GameManager::User().upgradeData.speedLevel).value;
+}
+
 void LevelConstructor::BakeLevel(int32_t level) {
-  // The layout of nodes, rings, coins and airstrip is built here; until it
-  // is, the level is its start point alone.
-  (void)level;
+  const LevelSettingsData settings = LevelManager::Settings();
+  const LevelData data = LevelManager::GetLevel(level);
+  MakeLevel(data, settings.gameplaySettings, settings.gameplayLines, settings.gameplayModels);
+}
+
+void LevelConstructor::MakeLevel(const LevelData& level, const LevelSettings& settings,
+                                 const std::vector<LevelLineSettings>& lines, const LevelStaticModels& models) {
+  CleanLevelAssets();
   levelPivot = AssetHolder().transform().position().x;
+  MakeLeepPlain(models, settings);
+  nodeLines.clear();
+  ringLines.clear();
+
+  // The layout follows the level's seed; a seed of 0 or less draws a new one.
+  const int32_t seed =
+      level.randomSeed > 0 ? level.randomSeed : Random::Range(1, std::numeric_limits<int32_t>::max());
+  Random::InitState(seed);
+  for (const LevelLineSettings& line : lines) MakeLevelLine(level, line);
+  for (const auto& nodes : nodeLines) {
+    std::vector<Ref<BoostRingBehaviour>> rings = MakeBoostRings(nodes, models);
+    ringLines.push_back(rings);
+    MakeCoins(rings, settings, models);
+  }
+  MakeAirstrip(level, settings, models, lines.empty() ? 0.0f : lines.front().depth);
+
+  // Everything after the layout (scenery, themes, the rivals) draws from the clock.
+  Random::InitState(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Clock::NowTicks()))));
+  MakeFloor();
+  MakeBackground();
+}
+
+void LevelConstructor::MakeLeepPlain(const LevelStaticModels& models, const LevelSettings& settings) {
+  leapPlain = nullptr;
+  LeapPlainBehaviour* model = models.leapPlainModel.get();
+  if (!model) return;
+  GameObject* go = PlaceCopy(model->gameObject(), AssetHolder());
+  if (!go) return;
+  go->transform().SetLocalPosition(Vec3(0.0f, settings.leapHeight, 0.0f));
+  leapPlain = go->GetComponent<LeapPlainBehaviour>();
+}
+
+void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSettings& line) {
+  const float speed = GetBaseSpeed();
+  Vec3 position(0.0f, 0.0f, line.depth);
+  std::vector<Ref<LevelNode>> nodes;
+  levelLenght = speed * level.levelTime;
+
+  float distance = 0.0f;
+  bool first = true;
+  while (distance < levelLenght) {
+    RangeValueFloat* range = first ? level.firstObstacleTime.get() : level.obstacleTime.get();
+    const float t = range ? range->Random() : 0.0f;
+    if (!(t > 0.0f)) break;
+    distance += speed * t;
+    if (distance >= levelLenght) break;
+    if (static_cast<int>(nodes.size()) >= kMaxNodesPerLine) {
+      Log::Error("Level line at depth {}: node times too short, stopped after {} nodes", line.depth,
+                 kMaxNodesPerLine);
+      break;
+    }
+    position.x = distance;
+    nodes.emplace_back(InstanceNode(level.GetRandomNode(), position));
+    first = false;
+  }
+  nodeLines.push_back(std::move(nodes));
+}
+
+LevelNode* LevelConstructor::InstanceNode(LevelNode* model, Vec3 position) {
+  if (!model) return nullptr;
+  GameObject* go = PlaceCopy(model->gameObject(), AssetHolder());
+  if (!go) return nullptr;
+  go->transform().SetLocalPosition(position);
+  return go->GetComponent<LevelNode>();
+}
+
+std::vector<Transform*> LevelConstructor::GetBoostRingTransforms(const std::vector<Ref<LevelNode>>& nodes) {
+  std::vector<Transform*> points;
+  for (const auto& node : nodes) {
+    if (!node) continue;
+    for (const auto& point : node->floatingPoints)
+      if (Transform* t = point.get()) points.push_back(t);
+  }
+  return points;
+}
+
+std::vector<Vec3> LevelConstructor::GetBoostRingPositions(const std::vector<Ref<LevelNode>>& nodes) {
+  std::vector<Vec3> positions;
+  for (Transform* t : GetBoostRingTransforms(nodes)) positions.push_back(t->position());
+  return positions;
+}
+
+std::vector<Ref<BoostRingBehaviour>> LevelConstructor::MakeBoostRings(const std::vector<Ref<LevelNode>>& nodes,
+                                                                      const LevelStaticModels& models) {
+  std::vector<Ref<BoostRingBehaviour>> rings;
+  BoostRingBehaviour* model = models.boostRingModel.get();
+  if (nodes.empty() || !model) return rings;
+  for (Transform* point : GetBoostRingTransforms(nodes)) rings.emplace_back(InstanceBoostRing(model, point->position()));
+  return rings;
+}
+
+BoostRingBehaviour* LevelConstructor::InstanceBoostRing(BoostRingBehaviour* model, Vec3 position) {
+  if (!model) return nullptr;
+  GameObject* go = PlaceCopy(model->gameObject(), PropsHolder());
+  if (!go) return nullptr;
+  go->transform().SetPosition(position);
+  return go->GetComponent<BoostRingBehaviour>();
+}
+
+void LevelConstructor::MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rings, const LevelSettings& settings,
+                                 const LevelStaticModels& models) {
+  CoinBehaviour* model = models.coinModel.get();
+  if (rings.empty() || !model) return;
+  for (const auto& ring : rings) {
+    if (!ring) continue;
+    const Vec3 origin = ring->transform().position();
+    for (int32_t k = 1; k <= settings.coinCountByBoost; ++k)
+      InstanceCoin(model, origin + Vec3(settings.coinOffsetDistance * static_cast<float>(k), 0.0f, 0.0f));
+  }
+}
+
+CoinBehaviour* LevelConstructor::InstanceCoin(CoinBehaviour* model, Vec3 position) {
+  if (!model) return nullptr;
+  GameObject* go = PlaceCopy(model->gameObject(), PropsHolder());
+  if (!go) return nullptr;
+  go->transform().SetPosition(position);
+  return go->GetComponent<CoinBehaviour>();
+}
+
+void LevelConstructor::MakeAirstrip(const LevelData& level, const LevelSettings& settings,
+                                    const LevelStaticModels& models, float depth) {
+  airstrip = nullptr;
+  AirstripBehaviour* model = models.airstipModel.get();
+  if (!model) return;
+  GameObject* go = AssetHolder().scene().Instantiate(model->gameObject(), &AssetHolder().transform());
+  AirstripBehaviour* strip = go ? go->GetComponent<AirstripBehaviour>() : nullptr;
+  if (!strip) return;
+  airstrip = strip;
+  strip->Initialize();
+
+  // Shift the strip across so that the player's landing lane lies on the first line.
+  float lane = 0.0f;
+  if (!strip->landingDepth.empty()) {
+    const int32_t last = static_cast<int32_t>(strip->landingDepth.size()) - 1;
+    const int32_t i = std::clamp(LevelManager::Settings().gameplaySettings.userLandingIndex, 0, last);
+    lane = strip->landingDepth[static_cast<size_t>(i)];
+  }
+  go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
+  go->transform().SetLocalPosition(
+      Vec3(GetBaseSpeed() * level.levelTime + settings.landingDistance, 0.0f, depth - lane));
+}
+
+void LevelConstructor::MakeFloor() {
+  if (FloorBehaviour* f = floorContent.get()) {
+    f->Bake();
+    floor = f;
+  }
+}
+
+void LevelConstructor::MakeBackground() {
+  if (BackgroundBehaviour* b = backgroundContent.get()) b->Bake();
+}
+
+void LevelConstructor::CleanLevelAssets() {
+  leapPlain = nullptr;
+  airstrip = nullptr;
+  nodeLines.clear();
+  CleanTransformChilds(&AssetHolder());
+  CleanTransformChilds(&PropsHolder());
+}
+
+void LevelConstructor::CleanTransformChilds(GameObject* holder) {
+  if (!holder) return;
+  Transform& t = holder->transform();
+  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
 }
 
 void LevelConstructor::SetCharacterLeapPosition(Component* character, int32_t lineIndex) {
-  LevelSettingsData s = LevelManager::Settings();
+  const LevelSettingsData s = LevelManager::Settings();
   if (s.gameplayLines.empty() || !character) return;
   const Vec3 h = AssetHolder().transform().position();
   const int32_t last = static_cast<int32_t>(s.gameplayLines.size()) - 1;

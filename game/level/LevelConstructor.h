@@ -3,6 +3,11 @@
 // the level nodes of every racing line, the boost rings and their coins, the
 // airstrip, the floor and the background. The built pieces stay in static
 // holders that the racers, the rivals' pilots, the floor and the themes read.
+//
+// Level coordinates: the origin is the asset holder's world position, the
+// race runs along +x, each racing line sits at its depth (z), heights are y.
+// Distances along x are times multiplied by the player's base speed, so a
+// level keeps its timing as the speed upgrade grows.
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +17,12 @@
 #include "game/level/AirstripBehaviour.h"
 #include "game/level/BackgroundBehaviour.h"
 #include "game/level/BoostRingBehaviour.h"
+#include "game/level/CoinBehaviour.h"
 #include "game/level/FloorBehaviour.h"
 #include "game/level/LeapPlainBehaviour.h"
+#include "game/level/LevelData.h"
 #include "game/level/LevelNode.h"
+#include "game/level/LevelSettings.h"
 
 namespace updraft::game {
 
@@ -23,21 +31,26 @@ class LevelConstructor : public Component {
 
  public:
   // Authored.
-  Ref<FloorBehaviour> floorContent;
-  Ref<BackgroundBehaviour> backgroundContent;
-  Ref<GameObject> levelHolder;
-  Ref<GameObject> collectableHolder;
+  Ref<FloorBehaviour> floorContent;            // may be absent
+  Ref<BackgroundBehaviour> backgroundContent;  // may be absent
+  Ref<GameObject> levelHolder;                 // the plain, the nodes and the airstrip
+  Ref<GameObject> collectableHolder;           // the rings and coins
 
   // The pieces of the last build.
-  static Ref<FloorBehaviour> floor;
+  static Ref<FloorBehaviour> floor;  // set by the first build that finds a floor, never cleared
   static Ref<LeapPlainBehaviour> leapPlain;
   static Ref<AirstripBehaviour> airstrip;
+  // Per racing line, the placed nodes in forward order; an entry is empty
+  // where no node template was drawn.
   static std::vector<std::vector<Ref<LevelNode>>> nodeLines;
+  // Per racing line, its boost rings in forward order.
   static std::vector<std::vector<Ref<BoostRingBehaviour>>> ringLines;
-  static float levelPivot;
-  static float levelLenght;
+  static float levelPivot;   // world x of the level start
+  static float levelLenght;  // metres: base speed x levelTime
 
   // Parent of the plain, the nodes and the airstrip; of the rings and coins.
+  // Each is the constructor's own object when unset. Holders are expected
+  // unrotated and unscaled, so local offsets are world offsets.
   GameObject& AssetHolder() const;
   GameObject& PropsHolder() const;
 
@@ -48,8 +61,32 @@ class LevelConstructor : public Component {
   // Fraction of the level passed at a world point: 0 at or before its start,
   // 1 at or past its end, linear in x between.
   static float GetLevelProgress(Vec3 worldPoint);
+  // Every present ring point of every present node, node by node.
+  static std::vector<Transform*> GetBoostRingTransforms(const std::vector<Ref<LevelNode>>& nodes);
+  // The world positions of GetBoostRingTransforms, in the same order.
+  static std::vector<Vec3> GetBoostRingPositions(const std::vector<Ref<LevelNode>>& nodes);
 
   void Visit(FieldVisitor& v) override;
+
+ private:
+  void MakeLevel(const LevelData& level, const LevelSettings& settings, const std::vector<LevelLineSettings>& lines,
+                 const LevelStaticModels& models);
+  void MakeLeepPlain(const LevelStaticModels& models, const LevelSettings& settings);
+  void MakeLevelLine(const LevelData& level, const LevelLineSettings& line);
+  LevelNode* InstanceNode(LevelNode* model, Vec3 position);
+  std::vector<Ref<BoostRingBehaviour>> MakeBoostRings(const std::vector<Ref<LevelNode>>& nodes,
+                                                      const LevelStaticModels& models);
+  BoostRingBehaviour* InstanceBoostRing(BoostRingBehaviour* model, Vec3 position);
+  void MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rings, const LevelSettings& settings,
+                 const LevelStaticModels& models);
+  CoinBehaviour* InstanceCoin(CoinBehaviour* model, Vec3 position);
+  void MakeAirstrip(const LevelData& level, const LevelSettings& settings, const LevelStaticModels& models,
+                    float depth);
+  void MakeFloor();
+  void MakeBackground();
+  void CleanLevelAssets();
+  static void CleanTransformChilds(GameObject* holder);
+  static float GetBaseSpeed();
 };
 
 }  // namespace updraft::game
