@@ -101,6 +101,7 @@ precision highp sampler2DShadow;
 uniform vec4 uColor;
 uniform vec4 uMaskColor;
 uniform sampler2D uMainTex;
+uniform float uHasTex;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -109,7 +110,6 @@ uniform float uLit;
 uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowBias;
-uniform vec2 uShadowTexel;
 uniform float uOpaque;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
@@ -124,16 +124,11 @@ float Shadow(float ndl) {
   vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-  return s * 0.25;
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 void main() {
-  vec4 tex = texture(uMainTex, vUV);
-  vec4 albedo = tex * uColor * vColor * uMaskColor;
+  vec4 albedo = uColor * vColor * uMaskColor;
+  if (uHasTex > 0.5) albedo *= texture(uMainTex, vUV);
   vec3 c = albedo.rgb;
   if (uLit > 0.5) {
     vec3 n = normalize(vNormal);
@@ -166,28 +161,27 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 const char* kSkyVS = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
 const char* kSkyFS = R"(#version 300 es
 precision highp float;
-uniform mat4 uInvViewProj;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
 uniform float uExponent;
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float y = dir.y;
+  float y = normalize(vDir).y;
   vec3 c = y >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(y, uExponent))
                     : mix(uHorizon.rgb, uBottom.rgb, pow(-y, uExponent));
   fragColor = vec4(c, 1.0);
@@ -435,7 +429,7 @@ class GLRenderer {
   void DrawText(const std::string& text, Vec2 topLeft, float scale, Color color);
 
  private:
-  static constexpr int kShadowSize = 2048;
+  static constexpr int kShadowSize = 1024;
 
   struct Item {
     Mesh* mesh;
@@ -470,6 +464,7 @@ class GLRenderer {
   bool shadowsOk_ = false;
   std::shared_ptr<Texture> white_;
   std::vector<Mat4> instances_;
+  std::vector<float> depthOf_;  // view depth of each instance
   std::vector<Item> items_;
   std::vector<ColorVertex> verts_;
 
@@ -606,7 +601,6 @@ void GLRenderer::FrameUniforms(Program& p) {
   glUniform3f(p.U("uAmbient"), a.r, a.g, a.b);
   glUniform1f(p.U("uShadowStrength"), shadowStrength_);
   glUniform1f(p.U("uShadowBias"), shadowBias_);
-  glUniform2f(p.U("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
   glUniform3fv(p.U("uCameraPos"), 1, glm::value_ptr(cameraPos_));
   Color f = RenderSettings::fogColor;
   glUniform3f(p.U("uFogColor"), f.r, f.g, f.b);
@@ -625,6 +619,7 @@ void GLRenderer::MaterialUniforms(Material& m, bool receive) {
   glUniform1f(mesh_.U("uLit"), m.lit() ? 1.0f : 0.0f);
   glUniform1f(mesh_.U("uShadowOn"), shadowOn_ && receive ? 1.0f : 0.0f);
   glUniform1f(mesh_.U("uOpaque"), m.transparent() ? 0.0f : 1.0f);
+  glUniform1f(mesh_.U("uHasTex"), m.mainTexture ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
 }
@@ -651,15 +646,11 @@ void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, 
 
 void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   Material* sky = RenderSettings::skybox.get();
-  if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) {
-    Color bg = cam ? cam->backgroundColor : Color(0, 0, 0, 1);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return;
-  }
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_DEPTH_TEST);
+  if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) return;
+  // After the opaque meshes, at the far plane: only uncovered pixels shade.
   glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
   glUseProgram(sky_.id);
   Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
@@ -673,7 +664,7 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  (void)cam;
 }
 
 void GLRenderer::DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round,
@@ -812,13 +803,15 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
 
     // Group repeated mesh+material pairs into instanced batches.
     instances_.clear();
+    depthOf_.clear();
     auto makeBatches = [&](std::vector<Item>& list, bool byMaterial, bool sort) {
       if (sort)
         std::sort(list.begin(), list.end(), [byMaterial](const Item& a, const Item& b) {
           if (byMaterial && a.mat != b.mat) return a.mat < b.mat;
           if (a.mesh != b.mesh) return a.mesh < b.mesh;
           if (a.sub != b.sub) return a.sub < b.sub;
-          return byMaterial && a.receive < b.receive;
+          if (byMaterial && a.receive != b.receive) return a.receive < b.receive;
+          return a.depth < b.depth;  // front to back inside a batch
         });
       std::vector<Batch> out;
       for (const Item& it : list) {
@@ -826,12 +819,24 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
                     (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive)) && sort;
         if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, instances_.size(), 0});
         instances_.push_back(*it.model);
+        depthOf_.push_back(it.depth);
         ++out.back().count;
       }
       return out;
     };
     std::vector<Batch> shadowBatches = makeBatches(casters, false, true);
     std::vector<Batch> opaqueBatches = makeBatches(items_, true, true);
+    // Nearest batches first, so the depth test spares hidden pixels.
+    {
+      std::vector<float> nearest;
+      for (const Batch& b : opaqueBatches) nearest.push_back(depthOf_[b.first]);
+      std::vector<size_t> order(opaqueBatches.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nearest[a] < nearest[b]; });
+      std::vector<Batch> sorted;
+      for (size_t i : order) sorted.push_back(opaqueBatches[i]);
+      opaqueBatches.swap(sorted);
+    }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     std::vector<Batch> transparentBatches = makeBatches(transparent, true, false);
     // Solid debug spheres: one instance each, unlit.
@@ -842,6 +847,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       for (const auto& s : DebugDraw::spheres()) {
         debugSpheres.push_back({{sphere, 0, &debugMat, false, instances_.size(), 1}, s.color});
         instances_.push_back(glm::translate(Mat4(1.0f), s.center) * glm::scale(Mat4(1.0f), Vec3(s.radius * 2)));
+        depthOf_.push_back(0);
       }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -866,8 +872,10 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glViewport(0, 0, w, h);
     }
 
-    // --- 2. Sky and opaque meshes -------------------------------------------
-    DrawSky(viewProj_, cam);
+    // --- 2. Opaque meshes front to back, then the sky behind them ------------
+    Color bg = cam->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glUseProgram(mesh_.id);
@@ -883,6 +891,8 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, nullptr, 1);
       ++stats.drawCalls;
     }
+    DrawSky(viewProj_, cam);
+    if (RenderSettings::skybox && RenderSettings::skybox->shaderKind() == ShaderKind::SkyGradient) ++stats.drawCalls;
 
     // --- 3. Transparent things ------------------------------------------------
     glEnable(GL_BLEND);

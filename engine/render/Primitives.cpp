@@ -193,17 +193,17 @@ std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type) {
   m->name = Name(type);
   switch (type) {
     case PrimitiveType::Cube: Cube(*m); break;
-    case PrimitiveType::Sphere: Sphere(*m, 0.5f, 0, 0, 24, 16); break;
-    case PrimitiveType::Cylinder: Cylinder(*m, 0.5f, 2.0f, 24); break;
-    case PrimitiveType::Cone: Cone(*m, 24); break;
-    case PrimitiveType::Capsule: Sphere(*m, 0.5f, 0.5f, -0.5f, 24, 16); break;
+    case PrimitiveType::Sphere: Sphere(*m, 0.5f, 0, 0, 16, 12); break;
+    case PrimitiveType::Cylinder: Cylinder(*m, 0.5f, 2.0f, 16); break;
+    case PrimitiveType::Cone: Cone(*m, 16); break;
+    case PrimitiveType::Capsule: Sphere(*m, 0.5f, 0.5f, -0.5f, 16, 12); break;
     case PrimitiveType::Plane: Plane(*m, 10.0f, 10); break;
     case PrimitiveType::Quad: {
       Builder b{*m};
       b.Quad({0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0});
       break;
     }
-    case PrimitiveType::Torus: Torus(*m, 0.5f, 0.15f, 32, 12); break;
+    case PrimitiveType::Torus: Torus(*m, 0.5f, 0.15f, 24, 8); break;
     case PrimitiveType::Wedge: Wedge(*m); break;
   }
   m->MarkChanged();
