@@ -31,6 +31,14 @@
 // allow the two colliders' layers; two static colliders never touch; two
 // solid colliders touch only when at least one is on a dynamic body; a
 // trigger touches anything that is on a body or is on a body itself.
+// Layers are read when two colliders come near each other; an object moved
+// to another layer keeps the pairs it already has.
+//
+// Queries see the scene as it is at the call: static colliders moved by hand
+// since the last step are found where they are now. A body's colliders keep
+// the offsets they had when they joined it (moving a child collider under a
+// body by hand does not reshape the body; switching the collider off and on
+// does).
 #include <memory>
 #include <optional>
 #include <vector>
