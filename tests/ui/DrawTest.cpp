@@ -8,6 +8,10 @@
 #include "UITestUtil.h"
 #include "engine/ui/StbCodecs.h"
 
+// Sanitizer builds: the desktop bus client keeps an allocation for the
+// life of the process; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace updraft {
 namespace {
 
@@ -81,12 +85,25 @@ Rgb Mix(Rgb a, Rgb b, float t) {
   return Rgb{int(a.r + (b.r - a.r) * t + 0.5f), int(a.g + (b.g - a.g) * t + 0.5f), int(a.b + (b.b - a.b) * t + 0.5f)};
 }
 
+// One window and context for the whole test program, never closed: the GL
+// driver then stays loaded with what it holds until the process ends.
+GLHarness* SharedGL(std::string& why) {
+  static std::string error;
+  static GLHarness* gl = [] {
+    auto* h = new GLHarness;
+    return h->Open(error) ? h : nullptr;
+  }();
+  why = error;
+  return gl;
+}
+
 class DrawTest : public uitest::UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
     std::string why;
-    if (!gl.Open(why)) GTEST_SKIP() << "no GL ES 3.0 context here (" << why << ")";
+    gl_ = SharedGL(why);
+    if (!gl_) GTEST_SKIP() << "no GL ES 3.0 context here (" << why << ")";
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -104,7 +121,7 @@ class DrawTest : public uitest::UIFixture {
     std::string file = std::string(UPDRAFT_TEST_OUTPUT_DIR) + "/" + name;
     if (ui_codec::WritePng(file, kW, kH, px.data())) std::printf("UI screenshot: %s\n", file.c_str());
   }
-  GLHarness gl;
+  GLHarness* gl_ = nullptr;
   Scene sample;
 };
 
@@ -120,7 +137,7 @@ TEST_F(DrawTest, UISampleShowsItsPopupAndHidesItOnCollect) {
   UISystem& sys = sample.GetOrAddSystem<UISystem>();
   sys.SetScreenSize(Vec2(kW, kH));
   Frames(40);
-  auto px = gl.Read();
+  auto px = gl_->Read();
   Save(px, "ui_sample.png");
   const Rgb sky = Hex(0x4FB8EC), dim = Hex(0x0A2340);
   const float dimAlpha = 0x73 / 255.0f;
@@ -147,7 +164,7 @@ TEST_F(DrawTest, UISampleShowsItsPopupAndHidesItOnCollect) {
   Frames(1);
   Input::ReportRelease(Vec2(270, 370));
   Frames(40);
-  px = gl.Read();
+  px = gl_->Read();
   Save(px, "ui_sample_closed.png");
   ExpectColour(At(px, 70, 500), sky, "sky where the popup was");
   ExpectColour(At(px, 20, 100), Hex(0x7FD0F5), "horizon");
