@@ -55,7 +55,10 @@ void Animator::EnsureReady() {
   for (size_t s = 0; s < c->states.size(); ++s)
     for (const auto& def : c->states[s].hooks) {
       auto hook = AnimatorHooks::Create(def.type);
-      if (!hook) continue;
+      if (!hook) {
+        Warn("has a state hook of unknown type", def.type);
+        continue;
+      }
       JsonReader reader(def.fields, c->name + ": hook " + def.type);
       hook->Visit(reader);
       hooks_[s].push_back(std::move(hook));

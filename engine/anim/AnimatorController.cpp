@@ -1,6 +1,5 @@
 #include "engine/anim/AnimatorController.h"
 
-#include "engine/anim/AnimatorHook.h"
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
 
@@ -124,9 +123,11 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const Json& data, 
       }
       if (auto hs = sj.find("hooks"); hs != sj.end() && hs->is_array()) {
         for (const Json& hj : *hs) {
+          // Hook types are looked up when an animator makes its hooks, so
+          // the game may register them after this asset was loaded.
           std::string type = hj.is_object() ? Str(hj, "type") : "";
-          if (!AnimatorHooks::Has(type)) {
-            Log::Error("{}: state \"{}\" has unknown hook type \"{}\"", where, s.name, type);
+          if (type.empty()) {
+            Log::Error("{}: state \"{}\" has a hook without a type", where, s.name);
             continue;
           }
           s.hooks.push_back(AnimatorHookDef{type, hj});

@@ -157,6 +157,21 @@ TEST_F(AnimatorTest, HookRunsOnEveryEntryOfItsStateWithItsAuthoredFields) {
   EXPECT_EQ(animator->GetInteger("IdleEntries"), 4);
 }
 
+class LateHook : public AnimatorStateHook {
+  UPDRAFT_STATE_HOOK(LateHook)
+ public:
+  void OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) override { animator.SetInteger("Seen", 7); }
+};
+
+TEST_F(AnimatorTest, HookTypesRegisteredAfterTheAssetLoadedStillRun) {
+  auto c = Controller(R"({"parameters": [{"name": "Seen", "type": "Int"}],
+                          "states": [{"name": "A", "hooks": [{"type": "LateHook"}]}]})");
+  AnimatorHooks::Register<LateHook>();
+  animator->SetController(c);
+  animator->Step(0.1f);
+  EXPECT_EQ(animator->GetInteger("Seen"), 7);
+}
+
 TEST_F(AnimatorTest, ClipMovesABoneThroughItsKeys) {
   GameObject* hips = scene.CreateObject("Hips", &go->transform());
   GameObject* spine = scene.CreateObject("Spine", &hips->transform());
@@ -242,12 +257,12 @@ TEST_F(AnimatorTest, BrokenControllerPartsAreLoggedAndLeftOut) {
       {"from": "Idle", "to": "Run"}]})");
   EXPECT_TRUE(log.ContainsError("needs a name and a type"));
   EXPECT_TRUE(log.ContainsError("default state \"Nowhere\""));
-  EXPECT_TRUE(log.ContainsError("unknown hook type \"NoSuchHook\""));
   EXPECT_TRUE(log.ContainsError("names a missing state"));
   EXPECT_TRUE(log.ContainsError("does not fit"));
   EXPECT_TRUE(log.ContainsError("neither conditions nor an exit time"));
   EXPECT_TRUE(c->transitions.empty());
   animator->SetController(c);
+  EXPECT_TRUE(log.ContainsError("hook of unknown type \"NoSuchHook\""));
   animator->SetBool("Nope", true);
   animator->SetBool("Nope", true);
   EXPECT_EQ(log.Count("has no parameter \"Nope\""), 1) << "logged once per name";

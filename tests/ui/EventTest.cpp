@@ -231,3 +231,32 @@ TEST_F(SliderTest, DraggingSetsTheValue) {
 
 }  // namespace
 }  // namespace updraft
+
+namespace updraft {
+namespace {
+
+class CopyTest : public uitest::UIFixture {};
+
+TEST_F(CopyTest, InstantiatedControlsWorkOnTheirOwn) {
+  scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  Image* img = BoxImage("Button", nullptr, Vec2(0, 300), Vec2(300, 150));
+  auto* original = img->gameObject().AddComponent<Button>();
+  auto* label = Box("Label", &img->gameObject(), Vec2(0), Vec2(300, 150))->gameObject().AddComponent<Text>();
+  label->text = "PLAY";
+  GameObject* copy = scene.Instantiate(img->gameObject(), &root->transform());
+  RectTransform::Of(*copy)->anchoredPosition = Vec2(0, -300);
+  auto* copied = copy->GetComponent<Button>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->onClick.ListenerCount(), 0u) << "listeners belong to the original";
+  int a = 0, b = 0;
+  original->onClick.AddListener([&] { ++a; });
+  copied->onClick.AddListener([&] { ++b; });
+  Tap(Vec2(540, 960 - 300));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  ui->Layout();
+  EXPECT_EQ(ui->elements().size(), 4u) << "both buttons and both labels draw";
+}
+
+}  // namespace
+}  // namespace updraft
