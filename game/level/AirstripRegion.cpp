@@ -5,12 +5,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
+#include "engine/io/JsonFields.h"
 #include "engine/render/Material.h"
 
 namespace updraft::game {
 
 void AirstripRegion::Visit(FieldVisitor& v) {
-  Field(v, "type", type);
+  // In a scene or template file a component's "type" key names the component
+  // itself, so there the grade goes by "regionType"; copies and the inspector
+  // know it as "type".
+  const bool json = dynamic_cast<JsonReader*>(&v) != nullptr || dynamic_cast<JsonWriter*>(&v) != nullptr;
+  Field(v, json ? "regionType" : "type", type);
   Field(v, "planeMeshSize", planeMeshSize);
   Field(v, "plane", plane);
   Field(v, "line", line);
