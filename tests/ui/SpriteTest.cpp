@@ -1,6 +1,7 @@
 // Sprites from picture files and sprite assets under the assets root.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "UITestUtil.h"
 #include "engine/io/Resources.h"
@@ -15,7 +16,9 @@ class SpriteTest : public uitest::UIFixture {
   void SetUp() override {
     UIFixture::SetUp();
     oldRoot = Resources::Root();
-    dir = fs::path(::testing::TempDir()) / "updraft_sprite_test";
+    // One folder per test and process: ctest runs tests side by side.
+    dir = fs::path(::testing::TempDir()) / ("updraft_sprite_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "Textures");
     // 8 x 8: red top half, blue bottom half.
     std::vector<uint8_t> px(8 * 8 * 4);
