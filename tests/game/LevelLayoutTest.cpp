@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LevelTestKit.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/Clock.h"
 
@@ -117,6 +118,15 @@ TEST_F(LevelLayoutTest, NodeTimesEndALineEarly) {
     Build();
     for (size_t line = 0; line < 3; ++line) EXPECT_EQ(NodeXs(line), c.xs);
   }
+}
+
+TEST_F(LevelLayoutTest, NodeTimesTooShortToPlayStopALineWithALogLine) {
+  LogCapture logs;
+  level.nodes.clear();
+  level.obstacleTime = std::make_shared<RangeValueFloat>(0.0001f, 0.0001f);
+  Build();
+  for (const auto& line : LevelConstructor::nodeLines) EXPECT_EQ(line.size(), 2000u);
+  EXPECT_EQ(logs.Count("node times too short"), 3);
 }
 
 TEST_F(LevelLayoutTest, RingsHangOnTheRingPointsAndCoinsTrailThem) {
