@@ -1,10 +1,32 @@
 #include "game/characters/AIController.h"
 
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/DebugDraw.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
+#include "game/level/AirstripBehaviour.h"
+#include "game/level/LevelConstructor.h"
+#include "game/level/SplineUtils.h"
 
 namespace updraft::game {
+
+bool AIController::drawDebugShapes = false;
+
+namespace {
+StaticReset reset_([] { AIController::drawDebugShapes = false; });
+// Spacing of the baked line's points, metres.
+constexpr float kLineVertexLength = 5.0f;
+}  // namespace
+
+Vec3 AIController::Position() const {
+  const CharacterBehaviour* racer = character.get();
+  return racer ? racer->transform().position() : Vec3(0.0f);
+}
 
 void AIController::Initialize(CharacterBehaviour* racer, const LevelAIData& aiData, int32_t line) {
   if (!racer) {
@@ -15,6 +37,7 @@ void AIController::Initialize(CharacterBehaviour* racer, const LevelAIData& aiDa
   lineIndex = line;
   character = racer;
   SetEnabled(true);
+  if (racer->behaviourState == CharacterState::Flying) BakeBehaviourLine();
   racer->OnChangeBehaviour.Subscribe(this, &AIController::ChangeCharacterBehaviour);
 }
 
@@ -27,7 +50,9 @@ void AIController::OnDestroy() {
   if (auto* c = character.get()) c->OnChangeBehaviour.UnsubscribeAll(this);
 }
 
-void AIController::ChangeCharacterBehaviour(CharacterState) {}
+void AIController::ChangeCharacterBehaviour(CharacterState toBehaviour) {
+  if (toBehaviour == CharacterState::Flying) BakeBehaviourLine();
+}
 
 void AIController::Update() { Behaviour(Time::deltaTime()); }
 
@@ -42,8 +67,11 @@ void AIController::Behaviour(float delta) {
     case CharacterState::Running: CheckToFlying(delta); break;
     case CharacterState::Flying:
     case CharacterState::Landing: FlyingBehaviour(delta); break;
-    default: break;
+    case CharacterState::TakeOff:
+    case CharacterState::Die:
+    case CharacterState::Celebration: break;
   }
+  if (drawDebugShapes) DrawDebugShapes();
 }
 
 // Rivals wait as long as the user's racer waits and run as soon as it runs.
@@ -57,6 +85,90 @@ void AIController::CheckToFlying(float) {
   } else if (racer.behaviourState != CharacterState::Idle) {
     racer.SetBehaviourState(CharacterState::Idle);
   }
+}
+
+// From the racer, through the rings of its own line, to a point part of the
+// way down its landing lane and on to the lane's end.
+void AIController::BakeBehaviourLine() {
+  const auto& lines = LevelConstructor::nodeLines;
+  if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.size())) return;  // keep any previous line
+  std::vector<Vec3> points = LevelConstructor::GetBoostRingPositions(lines[static_cast<size_t>(lineIndex)]);
+  points.insert(points.begin(), Position());
+  if (AirstripBehaviour* strip = LevelConstructor::airstrip.get()) {
+    const CharacterBehaviour* racer = character.get();
+    const AirstripLandingRay ray = strip->GetLandingDirection(racer ? racer->landingLineIndex : 0, false);
+    const float r = Random::Range(0.2f, 0.8f);
+    points.push_back(ray.origin + (ray.target - ray.origin) * r);
+    points.push_back(ray.target);
+  }
+  behaviourLine = SplineUtils::GetSpline(points, kLineVertexLength);
+}
+
+Vec3 AIController::GetNextInterestPoint() const {
+  int32_t ignored = -1;
+  return GetNextInterestPoint(ignored);
+}
+
+Vec3 AIController::GetNextInterestPoint(int32_t& pointIndex) const {
+  const CharacterBehaviour* racer = character.get();
+  const Vec3 position = Position();
+  pointIndex = -1;
+  Vec3 point = position + (racer ? racer->velocity : Vec3(0.0f));  // where it will be in a second
+  if (!behaviourLine) return point;
+  float nearest = 0.0f;
+  for (size_t i = 0; i < behaviourLine->size(); ++i) {
+    const Vec3& p = (*behaviourLine)[i];
+    if (p.x <= position.x) continue;
+    const float gap = std::fabs(p.x - position.x);
+    if (pointIndex < 0 || gap < nearest) {  // on equal gaps the earlier point wins
+      nearest = gap;
+      pointIndex = static_cast<int32_t>(i);
+      point = p;
+    }
+  }
+  return point;
+}
+
+Vec3 AIController::GetFlyingDirection() const {
+  int32_t i = -1;
+  GetNextInterestPoint(i);
+  const int32_t count = behaviourLine ? static_cast<int32_t>(behaviourLine->size()) : 0;
+  if (i >= 0 && i < count - 1)
+    return math::Normalize((*behaviourLine)[static_cast<size_t>(i) + 1] - (*behaviourLine)[static_cast<size_t>(i)]);
+  return Vec3(1.0f, 0.0f, 0.0f);
+}
+
+// Climb while the racer travels lower than half-way between the line's
+// direction and the direction to a point just past the interest point; on
+// the landing approach also pull up from too steep a descent. Every crossing
+// of the interest point's height costs a reaction time.
+void AIController::FlyingBehaviour(float) {
+  if (Time::time() < reactionTime) return;
+  CharacterBehaviour& racer = *character;
+  const Vec3 position = Position();
+  const Vec3 p = GetNextInterestPoint();
+  const Vec3 d = GetFlyingDirection();
+  const Vec3 aim = p + d;
+  const Vec3 toAim = math::Normalize(aim - position);
+  const Vec3 wanted = math::Normalize(d + toAim);
+  const Vec3 travel = math::Normalize(racer.velocity);
+  bool climb = travel.y < wanted.y;
+  if (!climb && racer.behaviourState == CharacterState::Landing) {
+    const float descent = math::DeltaAngle(CharacterBehaviour::GetAnglyByDirection(racer.velocity), 0.0f);
+    climb = descent >= racer.settings.landingCrashMaxAngle;
+  }
+  racer.flyingUpper = climb;
+  const bool above = position.y > p.y;
+  if (above != inputState) reactionTime = Time::time() + AIRectionData::GetReactionTime(reactions);
+  inputState = above;
+}
+
+void AIController::DrawDebugShapes() const {
+  const CharacterBehaviour* racer = character.get();
+  if (!racer) return;
+  const Color blue(0, 0, 1, 1), red(1, 0, 0, 1), green(0, 1, 0, 1);
+  DebugDraw::Line(Position(), GetNextInterestPoint(), racer->flyingUpper ? blue : red);
+  if (behaviourLine) DebugDraw::Polyline(*behaviourLine, green);
 }
 
 }  // namespace updraft::game

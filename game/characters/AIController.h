@@ -1,10 +1,17 @@
 #pragma once
-// A rival's pilot: starts the run with the user's racer and, in the air,
-// sets or clears its racer's climb request.
+// A rival's pilot. It uses the player's two inputs: it starts the run with
+// the user's racer, and in the air it sets or clears its racer's climb
+// request. It steers along a line baked at take-off: from where the racer
+// is, through the boost rings of its own line, down to its landing lane.
+// Like a person it reacts late: every time the racer crosses the height of
+// the point it heads for, the decision freezes for a reaction time drawn
+// from the level's weighted table.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/characters/CharacterState.h"
 #include "game/level/LevelAIData.h"
@@ -17,14 +24,29 @@ class AIController : public Component {
   UPDRAFT_COMPONENT(AIController)
 
  public:
-  int32_t lineIndex = 0;
-  Ref<CharacterBehaviour> character;
-  std::vector<AIRectionData> reactions;  // the level's reaction table
-  float reactionTime = 0.0f;
-  bool inputState = false;
+  int32_t lineIndex = 0;                   // the rival's line = its place in the race's list
+  Ref<CharacterBehaviour> character;       // the racer it flies
+  std::optional<std::vector<Vec3>> behaviourLine;  // the baked flight line; absent until the first bake
+  std::vector<AIRectionData> reactions;    // the level's reaction table (timers shared with the record)
+  float reactionTime = 0.0f;               // game time before which nothing changes
+  bool inputState = false;                 // above the interest point when last looked
+
+  // Draws the pilot's view (interest point, baked line) as debug shapes.
+  static bool drawDebugShapes;
+
+  // The racer's world position.
+  Vec3 Position() const;
 
   void Initialize(CharacterBehaviour* character, const LevelAIData& aiData, int32_t lineIndex);
   void Disable();
+
+  // The nearest line point ahead of the racer in x, or one second ahead
+  // along its velocity (index -1) when none is.
+  Vec3 GetNextInterestPoint() const;
+  Vec3 GetNextInterestPoint(int32_t& pointIndex) const;
+  // The line's direction at the interest point; +x past the line's end.
+  Vec3 GetFlyingDirection() const;
+
   void Update() override;
   void OnDestroy() override;
 
@@ -32,7 +54,9 @@ class AIController : public Component {
   void ChangeCharacterBehaviour(CharacterState toBehaviour);
   void Behaviour(float delta);
   void CheckToFlying(float delta);
-  void FlyingBehaviour(float delta) {}
+  void BakeBehaviourLine();
+  void FlyingBehaviour(float delta);
+  void DrawDebugShapes() const;
 };
 
 }  // namespace updraft::game
