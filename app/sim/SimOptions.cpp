@@ -48,6 +48,15 @@ const std::vector<Option>& Table() {
          o.script = v;
          return true;
        }},
+      {"--races", "N", "play N races of the main scene (or --scene) end to end under an autopilot; one line per race, then a summary",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.races, "--races", e); }},
+      {"--autopilot", "NAME", "the finger of --races: hold, release, random or aim (default aim)",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.autopilot = v;
+         return true;
+       }},
+      {"--seed", "S", "seed of --races (default 1): the same seed plays the same races",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.seed, "--seed", e); }},
       {"--verbose", nullptr, "print information lines of the log",
        [](SimOptions& o, const std::string&, std::string&) {
          o.verbose = true;
@@ -93,8 +102,8 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::st
     }
     if (!opt->apply(out, value, error)) return false;
   }
-  if (!out.help && out.scene.empty() && out.script.empty()) {
-    error = "--scene NAME or --script FILE is required";
+  if (!out.help && out.scene.empty() && out.script.empty() && out.races == 0) {
+    error = "--scene NAME, --script FILE or --races N is required";
     return false;
   }
   return true;

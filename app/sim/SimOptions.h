@@ -14,6 +14,9 @@ struct SimOptions {
   bool verbose = false; // --verbose: information lines on stderr too
   bool help = false;    // --help
   std::string script;   // --script FILE: play the main scene's race under a scripted finger
+  int races = 0;        // --races N: play N races of the main scene under an autopilot
+  std::string autopilot = "aim";  // --autopilot NAME: hold, release, random or aim
+  int seed = 1;         // --seed S: the seed of a simulated run of races
 };
 
 // Reads argv into `out`; false with `error` set when something is wrong.

@@ -21,6 +21,7 @@
 #endif
 #ifdef UPDRAFT_SIM_HAS_GAME
 #include "app/sim/ScriptedRace.h"
+#include "app/sim/SimulatedRaces.h"
 #endif
 #ifdef UPDRAFT_SIM_HAS_ANIM
 #include "engine/anim/Anim.h"
@@ -66,6 +67,15 @@ int Run(const SimOptions& options) {
     if (!options.scene.empty()) race.scene = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
     race.useSavedProfile = !options.dataDir.empty();
     return RunScriptedRace(race, stdout);
+  }
+  if (options.races > 0) {
+    SimulatedRacesOptions races;
+    races.races = options.races;
+    races.autopilot = options.autopilot;
+    races.seed = options.seed;
+    if (!options.scene.empty()) races.scene = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+    races.useSavedProfile = !options.dataDir.empty();
+    return RunSimulatedRaces(races, stdout);
   }
 #endif
 

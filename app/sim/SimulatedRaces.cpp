@@ -1,0 +1,91 @@
+#include "app/sim/SimulatedRaces.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "engine/anim/Anim.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/Time.h"
+#include "engine/io/Clock.h"
+#include "engine/io/Resources.h"
+#include "engine/io/SceneFile.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UI.h"
+#include "game/characters/Autopilot.h"
+#include "game/characters/AutopilotRaces.h"
+#include "game/core/GameComponents.h"
+
+namespace updraft::sim {
+
+namespace {
+
+// The local date and time of a simulated run: a fixed day picked by the
+// seed, moving with game time.
+class SimulatedClock : public ClockSource {
+ public:
+  explicit SimulatedClock(int32_t seed)
+      : base_(Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0}) + static_cast<int64_t>(seed) * Clock::kTicksPerSecond) {}
+  int64_t NowTicks() override {
+    return base_ + static_cast<int64_t>(static_cast<double>(Time::time()) * Clock::kTicksPerSecond);
+  }
+
+ private:
+  int64_t base_;
+};
+
+}  // namespace
+
+int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
+  std::unique_ptr<game::Autopilot> pilot = game::Autopilot::Make(options.autopilot, static_cast<uint32_t>(options.seed));
+  if (!pilot) {
+    std::string names;
+    for (const auto& n : game::Autopilot::Names()) names += (names.empty() ? "" : ", ") + n;
+    Log::Error("updraft-sim: no autopilot called \"{}\" (there are: {})", options.autopilot, names);
+    return 2;
+  }
+  if (!options.useSavedProfile) StaticState::ResetAll();
+  if (!Resources::IsSafePath(options.scene)) {
+    Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
+    return 1;
+  }
+  RegisterCoreComponents();
+  RegisterPhysicsComponents();
+  RegisterRenderComponents();
+  RegisterUIComponents();
+  RegisterAnimComponents();
+  game::RegisterGameComponents();
+  Physics::LoadSettings();
+  Random::InitState(options.seed);
+  Clock::Set(std::make_shared<SimulatedClock>(options.seed));
+
+  auto scene = std::make_unique<Scene>();
+  Scene::SetActive(scene.get());
+  if (!LoadSceneFile(*scene, options.scene)) {
+    Clock::Set(nullptr);
+    return 1;
+  }
+  auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
+  game::AutopilotRaces::Options raceOptions;
+  raceOptions.races = options.races;
+  races.onRaceEnd = [out](const game::RaceResult& r) {
+    fmt::print(out, "{}\n", r.Line());
+    std::fflush(out);
+  };
+  races.Configure(std::move(pilot), raceOptions);
+
+  // A guard far beyond any race: every race ends by its own time limit.
+  const double limit = (raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0) * (options.races + 1);
+  while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
+  fmt::print(out, "{}\n", game::RaceSummary(races.results()));
+  std::fflush(out);
+  scene.reset();
+  Clock::Set(nullptr);
+  return 0;
+}
+
+}  // namespace updraft::sim

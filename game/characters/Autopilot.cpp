@@ -1,0 +1,212 @@
+#include "game/characters/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/characters/CharacterBehaviour.h"
+#include "game/level/AirstripBehaviour.h"
+#include "game/level/AirstripRegion.h"
+#include "game/level/BoostRingBehaviour.h"
+#include "game/level/LevelConstructor.h"
+
+namespace updraft::game {
+
+namespace {
+
+constexpr float kDeg = 0.017453292519943295f;
+
+// What the pilot's eyes pick out as solid: everything but the racers, the
+// collectables' and obstacles' triggers, and the ray-ignoring layer.
+LayerMask SolidLayers() {
+  LayerMask mask = kAllLayers;
+  for (const char* name : {"Player", "Ignore Raycast", "Collectable"}) {
+    const int layer = Layers::NameToLayer(name);
+    if (layer >= 0) mask &= ~(1u << layer);
+  }
+  return mask;
+}
+
+bool InFlight(CharacterState s) { return s == CharacterState::Flying || s == CharacterState::Landing; }
+
+}  // namespace
+
+std::unique_ptr<Autopilot> Autopilot::Make(std::string_view name, uint32_t seed) {
+  if (name == "hold") return std::make_unique<HoldAutopilot>();
+  if (name == "release") return std::make_unique<ReleaseAutopilot>();
+  if (name == "random") return std::make_unique<RandomAutopilot>(seed);
+  if (name == "aim") return std::make_unique<AimAutopilot>(seed);
+  return nullptr;
+}
+
+const std::vector<std::string>& Autopilot::Names() {
+  static const std::vector<std::string> names = {"hold", "release", "random", "aim"};
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// random: presses of 0.1 to 1 s with gaps of 0.1 to 1.2 s.
+// ---------------------------------------------------------------------------
+bool RandomAutopilot::Decide(const CharacterBehaviour&) {
+  if (framesLeft_ <= 0) {
+    down_ = !down_;
+    std::uniform_int_distribution<int> hold(6, 60), gap(6, 72);
+    framesLeft_ = down_ ? hold(rng_) : gap(rng_);
+  }
+  --framesLeft_;
+  return down_;
+}
+
+// ---------------------------------------------------------------------------
+// aim
+// ---------------------------------------------------------------------------
+void AimAutopilot::BeginRace() {
+  std::uniform_real_distribution<float> cruise(2.0f, 8.0f), glide(8.0f, 13.0f), chance(0.0f, 1.0f);
+  std::uniform_int_distribution<int> reaction(6, 14);
+  manner_.cruiseHeight = cruise(rng_);
+  manner_.glideDegrees = glide(rng_);
+  // Most approaches are judged well; now and then one is badly off.
+  const bool misjudged = chance(rng_) < 0.12f;
+  std::normal_distribution<float> offset(0.0f, misjudged ? 45.0f : 9.0f);
+  manner_.aimOffset = offset(rng_);
+  manner_.reactionFrames = reaction(rng_);
+  pending_.clear();
+  started_ = false;
+}
+
+bool AimAutopilot::Decide(const CharacterBehaviour& racer) {
+  if (!started_) {
+    started_ = true;
+    startHeight_ = racer.transform().position().y;
+  }
+  bool want = false;
+  if (InFlight(racer.behaviourState)) {
+    const float pitch = CharacterBehaviour::GetAnglyByDirection(racer.velocity);
+    want = pitch < WantedPitch(racer);
+  } else {
+    // Running and taking off: keep the finger down, as most players do,
+    // so the first glide starts climbing.
+    want = true;
+  }
+  // The finger follows the eye a few frames late.
+  pending_.push_back(want);
+  if (static_cast<int>(pending_.size()) <= manner_.reactionFrames) return pending_.front();
+  const bool now = pending_.front();
+  pending_.pop_front();
+  return now;
+}
+
+AimAutopilot::Approach AimAutopilot::LookAtAirstrip(const CharacterBehaviour& racer) const {
+  Approach a;
+  const AirstripBehaviour* strip = LevelConstructor::airstrip.get();
+  if (!strip) return a;
+  const Vec3 enter = strip->EnterPoint();
+  const float x = racer.transform().position().x;
+  if (enter.x - x > 400.0f) return a;  // not in view yet
+  a.seen = true;
+  a.entry = enter.x;
+  a.surface = enter.y;
+  // The Perfect region stands out by its colour; without one, the best
+  // grade there is.
+  const AirstripRegion* best = nullptr;
+  for (const auto& ref : strip->regions) {
+    const AirstripRegion* r = ref.get();
+    if (!r) continue;
+    if (!best || static_cast<int>(r->type) > static_cast<int>(best->type)) best = r;
+  }
+  if (best) {
+    a.touchdown = best->transform().position().x;
+    a.surface = best->transform().position().y;
+  } else {
+    a.touchdown = (enter.x + strip->ExitPoint().x) * 0.5f;
+  }
+  a.touchdown += manner_.aimOffset;
+  return a;
+}
+
+bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const {
+  const Vec3 p = racer.transform().position();
+  bool found = false;
+  for (Collider* c : Physics::OverlapSphere(p + Vec3(35, 0, 0), 36.0f)) {
+    if (!c || !c->isTrigger()) continue;
+    const auto* r = c->gameObject().GetComponentInParent<BoostRingBehaviour>();
+    if (!r) continue;
+    const Vec3 q = r->transform().position();
+    if (std::fabs(q.z - p.z) > 3.0f || q.x < p.x + 4.0f) continue;
+    if (!found || q.x < ring.x) ring = q;
+    found = true;
+  }
+  return found;
+}
+
+float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, float lookAhead,
+                                const Approach& strip) const {
+  const Vec3 p = racer.transform().position();
+  const LayerMask solid = SolidLayers();
+  const float steer = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
+  // The way the racer would go for height h: over to it within the steering
+  // distance, then on level; checked along its belly, middle and back.
+  auto blocked = [&](Vec3 from, Vec3 to) {
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length <= 0.0f) return false;
+    auto hit = Physics::Raycast(from, d / length, length, solid, QueryTriggerInteraction::Ignore);
+    if (!hit) return false;
+    return !(strip.seen && hit->point.x >= strip.entry - 6.0f);  // the strip itself is the goal
+  };
+  auto clear = [&](float h) {
+    for (float lift : {-1.5f, 0.0f, 1.5f}) {
+      const Vec3 from = p + Vec3(0, lift, 0);
+      const Vec3 mid(p.x + steer, h + lift, p.z);
+      const Vec3 to(p.x + std::max(lookAhead, steer), h + lift, p.z);
+      if (blocked(from, mid) || blocked(mid, to)) return false;
+    }
+    return true;
+  };
+  // Only heights the racer can reach within the steering distance.
+  const float reach = steer * 0.55f;
+  wanted = std::clamp(wanted, p.y - reach * 1.4f, p.y + reach);
+  if (clear(wanted)) return wanted;
+  for (int k = 1; k <= 10; ++k) {
+    const float step = 2.5f * static_cast<float>(k);
+    if (wanted + step <= p.y + reach && clear(wanted + step)) return wanted + step;
+    if (wanted - step >= p.y - reach * 1.4f && clear(wanted - step)) return wanted - step;
+  }
+  return p.y + reach;  // a wall everywhere: pull up hard
+}
+
+float AimAutopilot::WantedHeight(const CharacterBehaviour& racer) const {
+  const Vec3 p = racer.transform().position();
+  const float speed = std::max(8.0f, glm::length(racer.velocity));
+  const float lookAhead = speed * 1.0f;
+  float wanted = startHeight_ + manner_.cruiseHeight;
+  Vec3 ring;
+  if (racer.behaviourState == CharacterState::Flying && RingAhead(racer, ring) && ring.x - p.x < 70.0f) wanted = ring.y;
+  const Approach strip = LookAtAirstrip(racer);
+  if (strip.seen) {
+    // The final approach: a straight slope down onto the chosen touchdown
+    // point, aimed a little into the ground so the racer does not flatten
+    // out and float past it.
+    const float ahead = p.x + lookAhead;
+    const float glide = strip.surface - 0.4f + std::max(0.0f, strip.touchdown - ahead) * std::tan(manner_.glideDegrees * kDeg);
+    wanted = std::min(wanted, glide);
+  }
+  return ClearHeight(racer, wanted, std::max(30.0f, speed * 2.2f), strip);
+}
+
+float AimAutopilot::WantedPitch(const CharacterBehaviour& racer) const {
+  const Vec3 p = racer.transform().position();
+  const float lookAhead = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
+  float pitch = std::atan2(WantedHeight(racer) - p.y, lookAhead) / kDeg;
+  pitch = std::clamp(pitch, -40.0f, 32.0f);
+  // Close to the strip, no steep dive and no flare: touch down nose level
+  // or a little down.
+  const Approach strip = LookAtAirstrip(racer);
+  if (strip.seen && p.x > strip.entry - 30.0f && p.y - strip.surface < 8.0f) pitch = std::clamp(pitch, -18.0f, 4.0f);
+  return pitch;
+}
+
+}  // namespace updraft::game
