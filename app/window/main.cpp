@@ -2,6 +2,13 @@
 //
 //   updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]
 //           [--screenshot FILE.png --frames N] [--hidden]
+//           [--autopilot NAME --races N [--seed S] [--shots DIR]]
+//
+// The mouse is the finger: a click starts the run, holding climbs, letting
+// go dives; after the landing or the crash a click goes on to the next race.
+// --autopilot lets a pilot (hold, release, random, aim) play N races in the
+// window at a fixed 1/60 s per frame, prints one line per race and a summary
+// as updraft-sim does, and saves screenshots of each race into DIR.
 //
 // --scene names a scene file under assets/Scenes ("Showcase"); --frames runs
 // that many fixed 1/60 s frames and exits, writing the last one to
@@ -27,6 +34,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/UI.h"
+#include "app/window/RaceWindow.h"
 #include "game/core/GameComponents.h"
 #endif
 
@@ -41,12 +49,22 @@ struct Options {
   int frames = 0;
   bool stats = false;
   bool reportFirstFrame = false;
+  std::string autopilot;
+  int races = 1;
+  int seed = 1;
+  std::string shots;
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]\n"
-               "               [--screenshot FILE.png] [--frames N] [--hidden]\n");
+               "               [--screenshot FILE.png] [--frames N] [--hidden]\n"
+               "               [--autopilot hold|release|random|aim --races N [--seed S] [--shots DIR]]\n"
+               "  --autopilot NAME  a pilot plays the races (one line per race, then a summary)\n"
+               "  --races N         how many races the autopilot plays (default 1)\n"
+               "  --seed S          seed of the autopilot's races (default 1)\n"
+               "  --shots DIR       PNG screenshots of each race: start, take-off, mid-flight,\n"
+               "                    touchdown or crash, result\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -86,10 +104,24 @@ bool Parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.frames = static_cast<int>(n);
+    } else if (a == "--autopilot") {
+      if (!value(o.autopilot)) return false;
+    } else if (a == "--shots") {
+      if (!value(o.shots)) return false;
+    } else if (a == "--races" || a == "--seed") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      const long lowest = a == "--races" ? 1 : 0;
+      if (!end || *end || n < lowest || n > 1000000) {
+        std::fprintf(stderr, "updraft: %s wants a whole number from %ld (got \"%s\")\n", a.c_str(), lowest, v.c_str());
+        return false;
+      }
+      (a == "--races" ? o.races : o.seed) = static_cast<int>(n);
     } else if (a == "--report-first-frame") {
       o.reportFirstFrame = true;
     } else if (a == "--help" || a == "-h") {
-      Usage();
+      Usage(stdout);
       std::exit(0);
     } else {
       std::fprintf(stderr, "updraft: unknown option %s\n", a.c_str());
@@ -97,6 +129,10 @@ bool Parse(int argc, char** argv, Options& o) {
     }
   }
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+  if (!o.shots.empty() && o.autopilot.empty()) {
+    std::fprintf(stderr, "updraft: --shots goes with --autopilot\n");
+    return false;
+  }
   return true;
 }
 
@@ -141,12 +177,33 @@ int main(int argc, char** argv) {
   loop.SetShowStats(o.stats);
   bool first = true, shotOk = true;
   int frame = 0;
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+  window::AddClickToContinue(scene);
+  window::AutopilotRun autopilot;
+  const bool piloted = !o.autopilot.empty();
+  if (piloted) {
+    window::AutopilotOptions pilotOptions{o.autopilot, o.races, o.seed, o.shots};
+    if (!autopilot.Start(scene, pilotOptions)) return 2;
+    // One tick per frame: the pilot sees every frame, and a slow virtual
+    // display slows the race down instead of skipping through it.
+    loop.SetFixedStep(true);
+  }
+#else
+  const bool piloted = false;
+  if (!o.autopilot.empty()) {
+    Log::Error("updraft: this build has no game, so no autopilot");
+    return 2;
+  }
+#endif
   loop.beforePresent = [&] {
     ++frame;
     if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
       shotOk = SaveScreenshot(o.screenshot);
       if (shotOk) Log::Info("updraft: wrote {}", o.screenshot);
     }
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+    if (piloted) autopilot.AfterRender();
+#endif
   };
   if (o.frames > 0) loop.SetFixedStep(true);
 
@@ -169,8 +226,14 @@ int main(int argc, char** argv) {
       }
     }
     if (o.frames > 0 && frame >= o.frames) break;
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+    if (piloted && autopilot.done()) break;
+#endif
     if (loop.ticksLastFrame() == 0) SDL_Delay(1);
   }
+#ifdef UPDRAFT_WINDOW_HAS_GAME
+  if (piloted && !autopilot.Finish()) shotOk = false;
+#endif
   if (!loop.quitRequested()) scene.ApplicationQuit();
   return shotOk ? 0 : 1;
 }
