@@ -1,0 +1,136 @@
+// Races of the real main scene played end to end under the autopilots.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RaceTestKit.h"
+#include "engine/anim/Anim.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UI.h"
+#include "game/characters/Autopilot.h"
+#include "game/characters/AutopilotRaces.h"
+#include "game/core/GameplayManager.h"
+
+namespace updraft::game {
+namespace {
+
+using testing_kit::RaceTest;
+
+TEST(RaceLines, OneLinePerRaceAndASummaryOfPlacingsAndResults) {
+  RaceResult landed;
+  landed.level = 3;
+  landed.placing = 0;
+  landed.region = AirstripRegionType::Perfect;
+  landed.coins = 12;
+  landed.flight = 31.456f;
+  RaceResult crashed;
+  crashed.level = 4;
+  crashed.placing = -1;
+  crashed.crashed = true;
+  crashed.region = AirstripRegionType::Good;  // a crash is a crash, whatever lies below
+  RaceResult late;
+  late.placing = 2;
+  late.finished = false;
+  struct Case {
+    const RaceResult& race;
+    const char* line;
+  } cases[] = {
+      {landed, "race level=3 placing=0 result=Perfect coins=12 flight=31.46"},
+      {crashed, "race level=4 placing=-1 result=Crash coins=0 flight=0.00"},
+      {late, "race level=0 placing=2 result=Unknown coins=0 flight=0.00 unfinished=1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.race.Line(), c.line);
+  EXPECT_EQ(RaceSummary({landed, crashed, late, landed}),
+            "summary races=4 placing-1=1 placing0=2 placing2=1 Perfect=2 Good=0 Bad=0 Unknown=1 Crash=1");
+  EXPECT_EQ(RaceSummary({}), "summary races=0 Perfect=0 Good=0 Bad=0 Unknown=0 Crash=0");
+}
+
+TEST(AutopilotNames, EveryNameMakesItsPilotAndOthersNone) {
+  for (const std::string& name : Autopilot::Names()) {
+    auto pilot = Autopilot::Make(name, 1);
+    ASSERT_TRUE(pilot) << name;
+    EXPECT_EQ(pilot->name(), name);
+  }
+  EXPECT_FALSE(Autopilot::Make("sideways", 1));
+}
+
+class AutopilotRacing : public RaceTest {
+ protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    RegisterRenderComponents();
+    RegisterUIComponents();
+    RegisterAnimComponents();
+    Physics::LoadSettings();
+  }
+  // Plays `count` races of the main scene; the lines as they were printed.
+  std::vector<std::string> Play(const char* pilot, int count, uint32_t seed = 5) {
+    Random::InitState(static_cast<int32_t>(seed));
+    EXPECT_TRUE(LoadSceneFile(*scene, "Scenes/Main"));
+    auto& races = scene->GetOrAddSystem<AutopilotRaces>();
+    AutopilotRaces::Options options;
+    options.races = count;
+    options.maxRaceSeconds = 90.0f;
+    std::vector<std::string> lines;
+    races.onRaceEnd = [&](const RaceResult& r) { lines.push_back(r.Line()); };
+    races.Configure(Autopilot::Make(pilot, seed), options);
+    GameplayManager::OnChangeState.Subscribe([this](GameplayState s) { states.push_back(s); });
+    for (int tick = 0; tick < 60 * 100 * count && !races.done(); ++tick) {
+      Tick();
+      if (GameplayManager::state == GameplayState::Flying) fingerInFlight.push_back(Input::PointerDown());
+    }
+    EXPECT_TRUE(races.done());
+    results = races.results();
+    return lines;
+  }
+  LogCapture log;  // keeps the races' information lines out of the test output
+  std::vector<GameplayState> states;
+  std::vector<bool> fingerInFlight;
+  std::vector<RaceResult> results;
+};
+
+TEST_F(AutopilotRacing, ReleaseNeverClimbsAndCrashesEveryRaceThenGoesOn) {
+  const auto lines = Play("release", 2);
+  ASSERT_EQ(results.size(), 2u);
+  for (const RaceResult& r : results) {
+    EXPECT_TRUE(r.crashed);
+    EXPECT_EQ(r.level, 0) << "a crash never advances the level";
+  }
+  for (bool down : fingerInFlight) EXPECT_FALSE(down);
+  // Each race from the waiting state through the run to the crash; the
+  // continue builds the next race.
+  const auto waits = std::count(states.begin(), states.end(), GameplayState::Home_Waiting);
+  const auto crashes = std::count(states.begin(), states.end(), GameplayState::Crash);
+  EXPECT_EQ(waits, 2) << "the first race, then the second one set up after the first crash";
+  EXPECT_EQ(crashes, 2);
+  EXPECT_EQ(states.back(), GameplayState::Crash);
+}
+
+TEST_F(AutopilotRacing, HoldAlwaysClimbsAndNeverLandsWell) {
+  Play("hold", 1);
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_FALSE(fingerInFlight.empty());
+  for (bool down : fingerInFlight) EXPECT_TRUE(down);
+  const std::string result = results[0].ResultName();
+  EXPECT_TRUE(result == "Crash" || result == "Bad" || result == "Unknown") << result;
+}
+
+TEST_F(AutopilotRacing, AimLandsOnTheStripAndTheSameSeedPlaysTheSameRaces) {
+  const auto first = Play("aim", 3, 11);
+  ASSERT_EQ(first.size(), 3u);
+  int landed = 0;
+  for (const RaceResult& r : results) landed += r.crashed ? 0 : 1;
+  EXPECT_GE(landed, 2) << "a skilled pilot lands most races";
+
+  // Again from scratch with the same seed: the same lines.
+  scene.reset();
+  StaticState::ResetAll();
+  SetUp();
+  states.clear();
+  EXPECT_EQ(Play("aim", 3, 11), first);
+}
+
+}  // namespace
+}  // namespace updraft::game
