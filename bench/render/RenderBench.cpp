@@ -111,13 +111,22 @@ void L1(double& frameMs, int& drawCalls) {
   };
   for (int i = 0; i < 20; ++i) frame(i);
   const int n = 120;
+  auto cpuMs = [] {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+  };
+  double cpu0 = cpuMs();
   auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) frame(20 + i);
   frameMs = Ms(Clock::now() - t0) / n;
+  double cpuPerFrame = (cpuMs() - cpu0) / n;
   drawCalls = s.GetSystem<RenderSystem>()->stats().drawCalls;
+  (void)cpuPerFrame;
   if (std::getenv("BENCH_VERBOSE")) {
     const RenderStats& st = s.GetSystem<RenderSystem>()->stats();
-    std::fprintf(stderr, "triangles %d visible %d culled %d casters %d\n", st.triangles, st.visibleRenderers, st.culledRenderers, st.shadowCasters);
+    std::fprintf(stderr, "triangles %d visible %d culled %d casters %d cpu %.2f ms/frame (all threads)\n", st.triangles,
+                 st.visibleRenderers, st.culledRenderers, st.shadowCasters, cpuPerFrame);
   }
 }
 
@@ -199,6 +208,7 @@ int main() {
   std::printf("render.l1.draw_calls %d count\n", drawCalls);
   std::fflush(stdout);
 #ifdef UPDRAFT_APP_PATH
+  if (std::getenv("BENCH_L1_ONLY")) return 0;
   std::printf("app.startup_ms %.1f ms\n", StartupMs());
   std::printf("app.peak_rss_mb %.1f MB\n", PeakRssMb());
 #endif
