@@ -154,10 +154,11 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * (aModel * vec4(aPos, 1.0)); }
 )";
 
+// Depth only: the shadow map has no colour, so nothing is written here and
+// the depth of every covered texel comes straight from the rasteriser.
 const char* kDepthFS = R"(#version 300 es
 precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 const char* kSkyVS = R"(#version 300 es
@@ -859,7 +860,16 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
       glViewport(0, 0, kShadowSize, kShadowSize);
       glClear(GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_CULL_FACE);
+      // The outermost texels stay at the far depth: lookups past the map's
+      // edge clamp onto them and read as lit, with no bounds test per pixel.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
+      // Only faces towards the light are nearest to it: the far sides of
+      // closed casters would be hidden anyway. The light's view (a
+      // right-handed look-at in our left-handed world) is mirrored, so the
+      // faces towards it wind the other way round on the map.
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 3.0f);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -868,6 +878,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       DrawBatches(shadowBatches, true, stats);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_SCISSOR_TEST);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, w, h);
     }
