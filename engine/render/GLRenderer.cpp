@@ -70,7 +70,14 @@ void RenderContext::Resize(int width, int height) {
 // ---------------------------------------------------------------------------
 namespace {
 
-const char* kMeshVS = R"(#version 300 es
+// Meshes. The faces are flat and the light is one sun, so lighting and fog
+// are worked out per vertex; a pixel is a shadow tap, a multiply and a mix.
+// The vertex shader splits the lit colour into what stays in full shadow
+// (vBase: ambient plus the part of the sun the shadow strength leaves) and
+// what the shadow map takes away (vDirect). Variants, chosen per material:
+//   SHADOW   the surface receives shadows (one hardware 2x2 PCF tap)
+//   TEXTURE  the material has a main texture
+const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -79,75 +86,74 @@ layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUVTransform;
-out vec3 vNormal;
-out vec4 vColor;
+uniform vec4 uColor;        // main colour x mask colour
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uLit;         // 1 lit, 0 unlit
+uniform float uOpaque;      // 1: alpha written as 1
+uniform vec2 uShadow;       // strength (0 when not received), bias
+uniform vec3 uCameraPos;
+uniform vec3 uFog;          // start, 1 / (end - start), on
+out vec4 vBase;             // rgb colour in full shadow, a alpha
+out vec4 vDirect;           // rgb sunlight the shadow takes, a fog amount (clamped per pixel)
+#ifdef SHADOW
+out vec3 vShadow;
+#endif
+#ifdef TEXTURE
 out vec2 vUV;
-out vec3 vWorld;
-out vec4 vLightPos;
+#endif
 void main() {
   vec4 w = aModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aModel) * aNormal;
-  vColor = aColor;
+  vec4 albedo = uColor * aColor;
+  vec3 n = normalize(mat3(aModel) * aNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  vec3 sun = albedo.rgb * uLightColor * ndl;
+  vec3 lit = albedo.rgb * uAmbient + sun * (1.0 - uShadow.x);
+  vBase = vec4(mix(albedo.rgb, lit, uLit), max(albedo.a, uOpaque));
+  vDirect = vec4(sun * (uShadow.x * uLit), uFog.z * (distance(w.xyz, uCameraPos) - uFog.x) * uFog.y);
+#ifdef SHADOW
+  vec4 l = uLightViewProj * w;  // orthographic: w is 1
+  float bias = uShadow.y * (1.0 + 2.0 * (1.0 - ndl));
+  vShadow = vec3(l.xy * 0.5 + 0.5, l.z * 0.5 + 0.5 - bias);
+#endif
+#ifdef TEXTURE
   vUV = aUV * uUVTransform.xy + uUVTransform.zw;
-  vLightPos = uLightViewProj * w;
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFS = R"(#version 300 es
+const char* kMeshFS = R"(
 precision highp float;
 precision highp sampler2DShadow;
-uniform vec4 uColor;
-uniform vec4 uMaskColor;
-uniform sampler2D uMainTex;
-uniform float uHasTex;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uLit;
-uniform float uShadowOn;
-uniform float uShadowStrength;
-uniform float uShadowBias;
-uniform float uOpaque;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, on
-in vec3 vNormal;
-in vec4 vColor;
+uniform float uOpaque;
+in vec4 vBase;
+in vec4 vDirect;
+#ifdef SHADOW
+uniform sampler2DShadow uShadowMap;
+in vec3 vShadow;
+#endif
+#ifdef TEXTURE
+uniform sampler2D uMainTex;
 in vec2 vUV;
-in vec3 vWorld;
-in vec4 vLightPos;
+#endif
 out vec4 fragColor;
-float Shadow(float ndl) {
-  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
-  return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
 void main() {
-  vec4 albedo = uColor * vColor * uMaskColor;
-  if (uHasTex > 0.5) albedo *= texture(uMainTex, vUV);
-  vec3 c = albedo.rgb;
-  if (uLit > 0.5) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, -uLightDir), 0.0);
-    float sh = 1.0;
-    if (uShadowOn > 0.5 && ndl > 0.0) sh = mix(1.0, Shadow(ndl), uShadowStrength);
-    c = albedo.rgb * (uAmbient + uLightColor * ndl * sh);
-  }
-  if (uFog.z > 0.5) {
-    float d = distance(vWorld, uCameraPos);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    c = mix(c, uFogColor, f);
-  }
-  fragColor = vec4(c, uOpaque > 0.5 ? 1.0 : albedo.a);
+  vec4 c = vBase;
+#ifdef SHADOW
+  c.rgb += vDirect.rgb * texture(uShadowMap, vShadow);
+#endif
+#ifdef TEXTURE
+  vec4 t = texture(uMainTex, vUV);
+  c = vec4(c.rgb * t.rgb, max(c.a * t.a, uOpaque));
+#endif
+  fragColor = vec4(mix(c.rgb, uFogColor, clamp(vDirect.a, 0.0, 1.0)), c.a);
 }
 )";
 
-const char* kDepthVS = R"(#version 300 es
+const char* kDepthVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uLightViewProj;
@@ -156,12 +162,12 @@ void main() { gl_Position = uLightViewProj * (aModel * vec4(aPos, 1.0)); }
 
 // Depth only: the shadow map has no colour, so nothing is written here and
 // the depth of every covered texel comes straight from the rasteriser.
-const char* kDepthFS = R"(#version 300 es
+const char* kDepthFS = R"(
 precision mediump float;
 void main() {}
 )";
 
-const char* kSkyVS = R"(#version 300 es
+const char* kSkyVS = R"(
 uniform mat4 uInvViewProj;
 out vec3 vDir;
 void main() {
@@ -173,7 +179,7 @@ void main() {
 }
 )";
 
-const char* kSkyFS = R"(#version 300 es
+const char* kSkyFS = R"(
 precision highp float;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
@@ -190,7 +196,7 @@ void main() {
 )";
 
 // Lines, trails, particles and debug shapes: coloured vertices, fogged.
-const char* kColorVS = R"(#version 300 es
+const char* kColorVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUV;
@@ -206,7 +212,7 @@ void main() {
 }
 )";
 
-const char* kColorFS = R"(#version 300 es
+const char* kColorFS = R"(
 precision highp float;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -226,15 +232,14 @@ void main() {
   }
   if (uFog.z > 0.5) {
     float d = distance(vWorld, uCameraPos);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    c.rgb = mix(c.rgb, uFogColor, f);
+    c.rgb = mix(c.rgb, uFogColor, clamp((d - uFog.x) * uFog.y, 0.0, 1.0));
   }
   if (c.a <= 0.003) discard;
   fragColor = c;
 }
 )";
 
-const char* kOverlayVS = R"(#version 300 es
+const char* kOverlayVS = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
@@ -245,16 +250,19 @@ void main() {
 }
 )";
 
-const char* kOverlayFS = R"(#version 300 es
+const char* kOverlayFS = R"(
 precision mediump float;
 in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-GLuint Compile(GLenum type, const char* src, const char* name) {
+// Shader sources carry no version line: it comes first, then the variant's
+// defines.
+GLuint Compile(GLenum type, const char* defines, const char* src, const char* name) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[] = {"#version 300 es\n", defines, src};
+  glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -268,6 +276,7 @@ GLuint Compile(GLenum type, const char* src, const char* name) {
 
 struct Program {
   GLuint id = 0;
+  int64_t frame = -1;  // the frame whose camera and light values it holds
   std::unordered_map<std::string, GLint> locations;
   GLint U(const char* name) {
     auto it = locations.find(name);
@@ -278,9 +287,9 @@ struct Program {
   }
 };
 
-Program Link(const char* vs, const char* fs, const char* name) {
+Program Link(const char* vs, const char* fs, const char* name, const char* defines = "") {
   Program p;
-  GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+  GLuint v = Compile(GL_VERTEX_SHADER, defines, vs, name), f = Compile(GL_FRAGMENT_SHADER, defines, fs, name);
   p.id = glCreateProgram();
   glAttachShader(p.id, v);
   glAttachShader(p.id, f);
@@ -370,11 +379,6 @@ bool Inside(const std::array<Plane, 6>& planes, const Bounds& b) {
 class GLRenderer {
  public:
   GLRenderer() {
-    mesh_ = Link(kMeshVS, kMeshFS, "mesh");
-    depth_ = Link(kDepthVS, kDepthFS, "depth");
-    sky_ = Link(kSkyVS, kSkyFS, "sky");
-    color_ = Link(kColorVS, kColorFS, "color");
-    overlay_ = Link(kOverlayVS, kOverlayFS, "overlay");
     glGenBuffers(1, &instanceBuffer_);
     glGenBuffers(1, &dynamicBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -416,7 +420,8 @@ class GLRenderer {
   }
 
   ~GLRenderer() {
-    for (Program* p : {&mesh_, &depth_, &sky_, &color_, &overlay_}) glDeleteProgram(p->id);
+    for (Program& p : mesh_) glDeleteProgram(p.id);
+    for (Program* p : {&depth_, &sky_, &color_, &overlay_}) glDeleteProgram(p->id);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &dynamicBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -451,15 +456,22 @@ class GLRenderer {
   GpuMesh& Upload(Mesh& m);
   GLuint TextureId(Texture* t);
   void BindInstances(Mesh& m, size_t firstInstance);
+  // Programs are linked the first time something needs them.
+  Program& Use(Program& p, const char* vs, const char* fs, const char* name, const char* defines = "");
+  Program& UseMesh(bool shadow, bool textured);
   void FrameUniforms(Program& p);
-  void MaterialUniforms(Material& m, bool receive);
+  // Picks the material's program variant and sets its values.
+  void UseMaterial(Material& m, bool receive);
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
   void DrawSky(const Mat4& viewProj, Camera* cam);
   void DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round, RenderStats& stats);
   void Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
               std::vector<ColorVertex>& out) const;
 
-  Program mesh_, depth_, sky_, color_, overlay_;
+  Program mesh_[4];  // by variant: shadow x 2 + textured
+  Program depth_, sky_, color_, overlay_;
+  Program* current_ = nullptr;
+  int64_t frame_ = 0;
   GLuint instanceBuffer_ = 0, dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   bool shadowsOk_ = false;
@@ -593,6 +605,26 @@ void GLRenderer::BindInstances(Mesh& m, size_t firstInstance) {
     glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), (void*)(base + c * sizeof(Vec4)));
 }
 
+Program& GLRenderer::Use(Program& p, const char* vs, const char* fs, const char* name, const char* defines) {
+  if (!p.id) p = Link(vs, fs, name, defines);
+  if (current_ != &p) {
+    glUseProgram(p.id);
+    current_ = &p;
+  }
+  if (p.frame != frame_) {
+    FrameUniforms(p);
+    p.frame = frame_;
+  }
+  return p;
+}
+
+Program& GLRenderer::UseMesh(bool shadow, bool textured) {
+  static const char* kDefines[4] = {"", "#define TEXTURE 1\n", "#define SHADOW 1\n",
+                                    "#define SHADOW 1\n#define TEXTURE 1\n"};
+  int v = (shadow ? 2 : 0) + (textured ? 1 : 0);
+  return Use(mesh_[v], kMeshVS, kMeshFS, "mesh", kDefines[v]);
+}
+
 void GLRenderer::FrameUniforms(Program& p) {
   glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
   glUniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
@@ -600,41 +632,44 @@ void GLRenderer::FrameUniforms(Program& p) {
   glUniform3f(p.U("uLightColor"), lightColor_.r, lightColor_.g, lightColor_.b);
   Color a = RenderSettings::ambientLight;
   glUniform3f(p.U("uAmbient"), a.r, a.g, a.b);
-  glUniform1f(p.U("uShadowStrength"), shadowStrength_);
-  glUniform1f(p.U("uShadowBias"), shadowBias_);
   glUniform3fv(p.U("uCameraPos"), 1, glm::value_ptr(cameraPos_));
   Color f = RenderSettings::fogColor;
   glUniform3f(p.U("uFogColor"), f.r, f.g, f.b);
-  glUniform3f(p.U("uFog"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
-              RenderSettings::fog ? 1.0f : 0.0f);
+  float span = std::max(RenderSettings::fogEndDistance - RenderSettings::fogStartDistance, 0.001f);
+  glUniform3f(p.U("uFog"), RenderSettings::fogStartDistance, 1.0f / span, RenderSettings::fog ? 1.0f : 0.0f);
   glUniform1i(p.U("uMainTex"), 0);
   glUniform1i(p.U("uShadowMap"), 1);
 }
 
-void GLRenderer::MaterialUniforms(Material& m, bool receive) {
-  glUniform4fv(mesh_.U("uColor"), 1, glm::value_ptr(m.color));
-  Color mask = m.HasColor("_MaskColor") ? m.GetColor("_MaskColor") : Color(1.0f);
-  glUniform4fv(mesh_.U("uMaskColor"), 1, glm::value_ptr(mask));
-  glUniform4f(mesh_.U("uUVTransform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-              m.mainTextureOffset.y);
-  glUniform1f(mesh_.U("uLit"), m.lit() ? 1.0f : 0.0f);
-  glUniform1f(mesh_.U("uShadowOn"), shadowOn_ && receive ? 1.0f : 0.0f);
-  glUniform1f(mesh_.U("uOpaque"), m.transparent() ? 0.0f : 1.0f);
-  glUniform1f(mesh_.U("uHasTex"), m.mainTexture ? 1.0f : 0.0f);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
+void GLRenderer::UseMaterial(Material& m, bool receive) {
+  const bool shadow = shadowOn_ && receive && m.lit(), textured = m.mainTexture != nullptr;
+  Program& p = UseMesh(shadow, textured);
+  Color c = m.color;
+  if (m.HasColor("_MaskColor")) c *= m.GetColor("_MaskColor");
+  glUniform4fv(p.U("uColor"), 1, glm::value_ptr(c));
+  glUniform1f(p.U("uLit"), m.lit() ? 1.0f : 0.0f);
+  glUniform1f(p.U("uOpaque"), m.transparent() ? 0.0f : 1.0f);
+  glUniform2f(p.U("uShadow"), shadow ? shadowStrength_ : 0.0f, shadowBias_);
+  if (textured) {
+    glUniform4f(p.U("uUVTransform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                m.mainTextureOffset.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureId(m.mainTexture.get()));
+  }
 }
 
 void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats) {
   Material* lastMat = nullptr;
   bool lastReceive = false;
+  Program* lastProgram = nullptr;
   for (const Batch& b : batches) {
     SubMesh sm = b.mesh->GetSubMesh(b.sub);
     if (sm.indexCount == 0 || sm.firstIndex + sm.indexCount > b.mesh->indices.size()) continue;
-    if (!depthOnly && (b.mat != lastMat || b.receive != lastReceive)) {
-      MaterialUniforms(*b.mat, b.receive);
+    if (!depthOnly && (b.mat != lastMat || b.receive != lastReceive || current_ != lastProgram)) {
+      UseMaterial(*b.mat, b.receive);
       lastMat = b.mat;
       lastReceive = b.receive;
+      lastProgram = current_;
     }
     BindInstances(*b.mesh, b.first);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
@@ -652,7 +687,7 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
-  glUseProgram(sky_.id);
+  Use(sky_, kSkyVS, kSkyFS, "sky");
   Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
   auto colorOr = [&](const char* name, Color fallback) { return sky->HasColor(name) ? sky->GetColor(name) : fallback; };
@@ -671,8 +706,7 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
 void GLRenderer::DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round,
                                 RenderStats& stats) {
   if (verts.empty()) return;
-  glUseProgram(color_.id);
-  FrameUniforms(color_);
+  Use(color_, kColorVS, kColorFS, "color");
   Color c = mat ? mat->color : Color(1.0f);
   glUniform4fv(color_.U("uColor"), 1, glm::value_ptr(c));
   glUniform1f(color_.U("uRound"), round ? 1.0f : 0.0f);
@@ -714,6 +748,8 @@ void GLRenderer::Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& 
 
 void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   stats = {};
+  ++frame_;
+  current_ = nullptr;
   const int w = std::max(g_ctx.width, 1), h = std::max(g_ctx.height, 1);
   Camera* cam = sys.ViewCamera(scene);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -873,7 +909,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 3.0f);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glUseProgram(depth_.id);
+      Use(depth_, kDepthVS, kDepthFS, "depth");
       glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
       DrawBatches(shadowBatches, true, stats);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -889,14 +925,12 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(mesh_.id);
-    FrameUniforms(mesh_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     DrawBatches(opaqueBatches, false, stats);
     for (auto& [b, c] : debugSpheres) {
       debugMat.color = c;
-      MaterialUniforms(debugMat, false);
+      UseMaterial(debugMat, false);
       BindInstances(*b.mesh, b.first);
       SubMesh sm = b.mesh->GetSubMesh(0);
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, nullptr, 1);
@@ -909,10 +943,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!transparentBatches.empty()) {
-      glUseProgram(mesh_.id);
-      DrawBatches(transparentBatches, false, stats);
-    }
+    if (!transparentBatches.empty()) DrawBatches(transparentBatches, false, stats);
     glDisable(GL_CULL_FACE);
     for (LineRenderer* l : sys.lineRenderers()) {
       if (!l->isActiveAndEnabled()) continue;
@@ -1000,6 +1031,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(0);
+  current_ = nullptr;
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glActiveTexture(GL_TEXTURE1);
@@ -1038,13 +1070,14 @@ void GLRenderer::DrawText(const std::string& text, Vec2 topLeft, float scale, Co
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(overlay_.id);
+  Use(overlay_, kOverlayVS, kOverlayFS, "overlay");
   glUniform2f(overlay_.U("uScreen"), float(std::max(g_ctx.width, 1)), float(std::max(g_ctx.height, 1)));
   glBindVertexArray(dynamicVao_);
   glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   glUseProgram(0);
+  current_ = nullptr;
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
