@@ -29,6 +29,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 
 extern char** environ;
@@ -120,6 +121,10 @@ void L1(double& frameMs, int& drawCalls) {
   auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) frame(20 + i);
   frameMs = Ms(Clock::now() - t0) / n;
+  if (const char* shot = std::getenv("BENCH_SHOT")) {
+    s.Tick(Time::kTickSeconds, true);
+    SaveScreenshot(shot);
+  }
   double cpuPerFrame = (cpuMs() - cpu0) / n;
   drawCalls = s.GetSystem<RenderSystem>()->stats().drawCalls;
   (void)cpuPerFrame;
