@@ -13,10 +13,6 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/io/SceneFile.h"
-#include "engine/physics/Physics.h"
-#include "engine/anim/Anim.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UI.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/FingerScript.h"
 #include "game/core/GameComponents.h"
@@ -53,13 +49,7 @@ int RunScriptedRace(const ScriptedRaceOptions& options, std::FILE* out) {
     Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
     return 1;
   }
-  RegisterCoreComponents();
-  RegisterPhysicsComponents();
-  RegisterRenderComponents();
-  RegisterUIComponents();
-  RegisterAnimComponents();
-  game::RegisterGameComponents();
-  Physics::LoadSettings();
+  game::PrepareGameRuntime();
 
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "engine/anim/Anim.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -13,9 +12,6 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UI.h"
 #include "game/characters/Autopilot.h"
 #include "game/characters/AutopilotRaces.h"
 #include "game/core/GameComponents.h"
@@ -53,13 +49,7 @@ int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
     Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
     return 1;
   }
-  RegisterCoreComponents();
-  RegisterPhysicsComponents();
-  RegisterRenderComponents();
-  RegisterUIComponents();
-  RegisterAnimComponents();
-  game::RegisterGameComponents();
-  Physics::LoadSettings();
+  game::PrepareGameRuntime();
   Random::InitState(options.seed);
   Clock::Set(std::make_shared<SimulatedClock>(options.seed));
 

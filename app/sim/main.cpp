@@ -6,65 +6,31 @@
 #include <string>
 
 #include "app/sim/SimOptions.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
-#ifdef UPDRAFT_SIM_HAS_PHYSICS
-#include "engine/physics/Physics.h"
-#endif
-#ifdef UPDRAFT_SIM_HAS_RENDER
-#include "engine/render/RenderComponents.h"
-#endif
-#ifdef UPDRAFT_SIM_HAS_GAME
 #include "app/sim/ScriptedRace.h"
 #include "app/sim/SimulatedRaces.h"
-#endif
-#ifdef UPDRAFT_SIM_HAS_ANIM
-#include "engine/anim/Anim.h"
-#endif
-#ifdef UPDRAFT_SIM_HAS_UI
-#include "engine/ui/UI.h"
-#endif
-#ifdef UPDRAFT_SIM_HAS_GAME
 #include "game/core/GameComponents.h"
-#endif
 
 namespace updraft::sim {
 namespace {
 
-void RegisterComponents() {
-  RegisterCoreComponents();
-#ifdef UPDRAFT_SIM_HAS_PHYSICS
-  RegisterPhysicsComponents();
-#endif
-#ifdef UPDRAFT_SIM_HAS_RENDER
-  RegisterRenderComponents();
-#endif
-#ifdef UPDRAFT_SIM_HAS_ANIM
-  RegisterAnimComponents();
-#endif
-#ifdef UPDRAFT_SIM_HAS_UI
-  RegisterUIComponents();
-#endif
-#ifdef UPDRAFT_SIM_HAS_GAME
-  game::RegisterGameComponents();
-#endif
-}
+// "Main" and "Scenes/Main" name the same scene.
+std::string ScenePath(const std::string& name) { return name.find('/') == std::string::npos ? "Scenes/" + name : name; }
 
 int Run(const SimOptions& options) {
   Log::SetQuiet(!options.verbose);
   if (!options.assets.empty()) Resources::SetRoot(options.assets);
   if (!options.dataDir.empty()) PreferenceStore::SetDataDir(options.dataDir);
-  RegisterComponents();
-#ifdef UPDRAFT_SIM_HAS_GAME
+  game::PrepareGameRuntime();
   if (!options.script.empty()) {
     ScriptedRaceOptions race;
     race.scriptPath = options.script;
-    if (!options.scene.empty()) race.scene = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+    if (!options.scene.empty()) race.scene = ScenePath(options.scene);
     race.useSavedProfile = !options.dataDir.empty();
     return RunScriptedRace(race, stdout);
   }
@@ -73,20 +39,12 @@ int Run(const SimOptions& options) {
     races.races = options.races;
     races.autopilot = options.autopilot;
     races.seed = options.seed;
-    if (!options.scene.empty()) races.scene = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+    if (!options.scene.empty()) races.scene = ScenePath(options.scene);
     races.useSavedProfile = !options.dataDir.empty();
     return RunSimulatedRaces(races, stdout);
   }
-#endif
 
-  // Layer names (and the physics layer matrix) come from the project
-  // settings; scene files name layers by them.
-  Layers::Load();
-#ifdef UPDRAFT_SIM_HAS_PHYSICS
-  Physics::LoadSettings();
-#endif
-
-  std::string path = options.scene.find('/') == std::string::npos ? "Scenes/" + options.scene : options.scene;
+  std::string path = ScenePath(options.scene);
   if (!Resources::IsSafePath(path)) {
     std::fprintf(stderr, "updraft-sim: \"%s\" is not a scene name inside the assets folder\n", options.scene.c_str());
     return 1;

@@ -1,6 +1,11 @@
 #include "game/core/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/anim/Anim.h"
+#include "engine/io/SceneFile.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UI.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterController.h"
@@ -30,6 +35,16 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CharacterRagdoll>();
   // Level world.
   RegisterLevelComponents();
+}
+
+void PrepareGameRuntime() {
+  RegisterCoreComponents();
+  RegisterPhysicsComponents();
+  RegisterRenderComponents();
+  RegisterUIComponents();
+  RegisterAnimComponents();
+  RegisterGameComponents();
+  Physics::LoadSettings();
 }
 
 }  // namespace updraft::game
