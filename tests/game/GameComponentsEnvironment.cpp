@@ -3,9 +3,6 @@
 // copied and authored files load here as they do in the game.
 #include <gtest/gtest.h>
 
-#include "engine/io/SceneFile.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderComponents.h"
 #include "game/core/GameComponents.h"
 
 namespace {
@@ -13,10 +10,7 @@ namespace {
 class GameComponentsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    updraft::RegisterCoreComponents();
-    updraft::RegisterPhysicsComponents();
-    updraft::RegisterRenderComponents();
-    updraft::game::RegisterGameComponents();
+    updraft::game::PrepareGameRuntime();
   }
 };
 

@@ -233,12 +233,7 @@ TEST_F(RaceFlow, LandingLanesGiveTheUserItsLaneAndDealTheRest) {
   } cases[] = {{1, {0, 2}}, {0, {1, 2}}, {7, {0, 1, 2}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userLanding);
-    StaticState::ResetAll();
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterGameComponents();
-    scene = std::make_unique<Scene>();
-    Scene::SetActive(scene.get());
+    StartFresh();
     states.clear();
     LevelManager::settings.gameplaySettings.userLandingIndex = c.userLanding;
     StartRace(3, true);

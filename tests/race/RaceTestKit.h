@@ -24,10 +24,12 @@ namespace updraft::game::testing_kit {
 class RaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    StartFresh();
+  }
+  // A clean process state and an empty active scene, as the game starts.
+  void StartFresh() {
     StaticState::ResetAll();
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterGameComponents();
+    PrepareGameRuntime();
     scene = std::make_unique<Scene>();
     Scene::SetActive(scene.get());
   }
