@@ -102,7 +102,9 @@ TEST_F(Landing, TouchdownGradeByNosePitch) {
     r->transform().SetRotation(math::Euler(-c.noseUp, 90.0f, 0.0f));
     Tick();
     EXPECT_EQ(r->behaviourState, c.end);
-    if (c.end == CharacterState::Celebration) EXPECT_EQ(r->GetLandingRegion(), AirstripRegionType::Perfect);
+    if (c.end == CharacterState::Celebration) {
+      EXPECT_EQ(r->GetLandingRegion(), AirstripRegionType::Perfect);
+    }
     scene->Destroy(&r->gameObject());
     Tick();
   }

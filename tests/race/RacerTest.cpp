@@ -92,10 +92,14 @@ TEST_F(Racer, HeldClimbOscillatesAroundTheCeiling) {
     const float turn = pitches[i] - pitches[i - 1];
     if (ys[i] > 6.0f) {
       ++above;
-      if (pitches[i] > r->settings.minFlyingTurningAngle) EXPECT_NEAR(turn, -45.0f * dt, 1e-3) << "frame " << i;
+      if (pitches[i] > r->settings.minFlyingTurningAngle) {
+        EXPECT_NEAR(turn, -45.0f * dt, 1e-3) << "frame " << i;
+      }
     } else {
       ++below;
-      if (pitches[i] < r->settings.maxFlyingTurningAngle) EXPECT_NEAR(turn, 60.0f * dt, 1e-3) << "frame " << i;
+      if (pitches[i] < r->settings.maxFlyingTurningAngle) {
+        EXPECT_NEAR(turn, 60.0f * dt, 1e-3) << "frame " << i;
+      }
     }
     crossings += (ys[i] > 6.0f) != (ys[i - 1] > 6.0f) ? 1 : 0;
   }
