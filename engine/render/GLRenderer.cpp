@@ -771,6 +771,8 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     cameraUp_ = cam->transform().up();
     Vec3 camFwd = cam->transform().forward();
     auto planes = FrustumPlanes(viewProj_);
+    // Pixels across of one unit at one unit's distance.
+    const float pixelsPerUnitAtOne = float(h) / (2 * std::tan(cam->fieldOfView * 0.5f * math::kDeg2Rad));
 
     // --- Light and shadow camera -------------------------------------------
     Light* light = Light::main();
@@ -827,13 +829,19 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
         casts = std::abs(lc.x) <= radius + ext && std::abs(lc.y) <= radius + ext;
       }
       if (!visible && !casts) continue;
+      // The lod by the size across on screen (an overestimate: the box's
+      // diagonal). Its shadow, about as big on screen, uses the same one.
+      const float depth = glm::dot(b.center - cameraPos_, camFwd);
+      Mesh* viewMesh = mesh;
+      if (!mesh->lods.empty())
+        viewMesh = mesh->ForPixels(2 * glm::length(b.extents) * pixelsPerUnitAtOne /
+                                   std::max(glm::distance(b.center, cameraPos_), 1e-3f));
       for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {
         Material* mat = r->DrawMaterial(s, mesh);
-        if (casts && !mat->transparent()) casters.push_back({mesh, s, mat, model, 0, false});
+        if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false});
         if (!visible) continue;
-        float depth = glm::dot(b.center - cameraPos_, camFwd);
-        if (mat->transparent()) transparent.push_back({mesh, s, mat, model, depth, r->receiveShadows});
-        else items_.push_back({mesh, s, mat, model, depth, r->receiveShadows});
+        if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, r->receiveShadows});
+        else items_.push_back({viewMesh, s, mat, model, depth, r->receiveShadows});
       }
     }
     stats.shadowCasters = static_cast<int>(casters.size());

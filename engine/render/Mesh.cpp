@@ -55,6 +55,14 @@ SubMesh Mesh::GetSubMesh(size_t i) const {
 void Mesh::MarkChanged() {
   RecalculateBounds();
   ++version_;
+  lods.clear();
+}
+
+Mesh* Mesh::ForPixels(float pixels) {
+  Mesh* m = this;
+  for (const Lod& l : lods)
+    if (l.mesh && pixels < l.belowPixels && l.mesh->subMeshCount() == subMeshCount()) m = l.mesh.get();
+  return m;
 }
 
 }  // namespace updraft

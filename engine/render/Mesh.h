@@ -63,6 +63,18 @@ class Mesh {
   void MarkChanged();
   uint32_t version() const { return version_; }
 
+  // Coarser stand-ins, finest first: the renderer draws lods[i].mesh while
+  // the mesh covers fewer than lods[i].belowPixels pixels across (on screen,
+  // or on the shadow map). They must have the same sub-meshes. MarkChanged
+  // drops them, as they no longer match.
+  struct Lod {
+    std::shared_ptr<Mesh> mesh;
+    float belowPixels = 0;
+  };
+  std::vector<Lod> lods;
+  // The mesh to draw at this size in pixels: this one or one of its lods.
+  Mesh* ForPixels(float pixels);
+
   // Renderer-owned GPU copy.
   std::unique_ptr<GpuResource> gpu;
 

@@ -175,6 +175,37 @@ std::map<std::string, std::shared_ptr<Mesh>>& Shared() {
 constexpr const char* kNames[] = {"Cube", "Sphere", "Cylinder", "Cone", "Capsule",
                                   "Plane", "Quad", "Torus", "Wedge"};
 
+// Round shapes far away cover a few pixels: fewer segments there look the
+// same (a 16-sided outline and an 8-sided one differ by under a pixel below
+// 32 pixels across) and cost a quarter of the vertices.
+void AddLods(Mesh& m, PrimitiveType type) {
+  auto lod = [&](float belowPixels, auto build) {
+    auto l = std::make_shared<Mesh>();
+    l->name = m.name + " (far)";
+    build(*l);
+    l->MarkChanged();
+    m.lods.push_back({l, belowPixels});
+  };
+  // Segment counts stay multiples of four, so the lods keep the extents.
+  switch (type) {
+    case PrimitiveType::Sphere:
+      lod(32, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 6); });
+      lod(10, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 4); });
+      break;
+    case PrimitiveType::Capsule:
+      lod(32, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 8, 6); });
+      lod(10, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 8, 4); });
+      break;
+    case PrimitiveType::Cylinder: lod(32, [](Mesh& l) { Cylinder(l, 0.5f, 2.0f, 8); }); break;
+    case PrimitiveType::Cone: lod(32, [](Mesh& l) { Cone(l, 8); }); break;
+    case PrimitiveType::Torus:
+      lod(32, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 12, 8); });
+      lod(10, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 8, 4); });
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 const char* Primitives::Name(PrimitiveType type) { return kNames[static_cast<int>(type)]; }
@@ -217,6 +248,7 @@ std::shared_ptr<Mesh> Primitives::Get(const std::string& name) {
   auto it = s.find(name);
   if (it != s.end()) return it->second;
   auto m = Create(t);
+  AddLods(*m, t);
   s[name] = m;
   return m;
 }

@@ -9,7 +9,9 @@
 //   Quad      1 x 1 in x/y, facing -z (towards a camera looking along +z)
 //   Torus     ring radius 0.5, tube radius 0.15, in x/z
 //   Wedge     1 x 1 x 1 ramp rising from y = -0.5 at z = -0.5 to y = 0.5 at z = 0.5
-// Every primitive is shared: one mesh per name for the whole run.
+// Every primitive is shared: one mesh per name for the whole run. The shared
+// round ones (Sphere, Capsule, Cylinder, Cone, Torus) carry coarser lods
+// for when they are small on screen.
 #include <memory>
 #include <string>
 

@@ -174,6 +174,22 @@ TEST_F(GL, RepeatedMeshAndMaterialDrawInstancedAndHiddenObjectsAreCulled) {
   EXPECT_EQ(c.s.GetSystem<RenderSystem>()->stats().drawCalls, 2) << "one draw per mesh+material pair";
 }
 
+TEST_F(GL, FarRoundMeshesDrawTheirCoarserLods) {
+  Crowd c(0, 0);
+  auto sphere = Primitives::Get("Sphere");
+  GameObject* go = c.s.CreateObject("Ball");
+  go->AddComponent<MeshFilter>()->SetMesh(sphere);
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(c.red);
+  const std::pair<float, size_t> cases[] = {{3, sphere->triangleCount()},
+                                            {100, sphere->lods[0].mesh->triangleCount()},
+                                            {400, sphere->lods[1].mesh->triangleCount()}};
+  for (auto [distance, triangles] : cases) {
+    go->transform().SetPosition(Vec3(0, 0, distance));
+    Frame(c.s);
+    EXPECT_EQ(c.s.GetSystem<RenderSystem>()->stats().triangles, static_cast<int>(triangles)) << distance << " m";
+  }
+}
+
 TEST_F(GL, OwnMaterialRecoloursOneRendererAndSettingsChangeAtRunTime) {
   Crowd c(2, 0);
   c.boxes[0]->transform().SetPosition(Vec3(-1.5f, 0, 8));

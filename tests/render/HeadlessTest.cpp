@@ -42,42 +42,76 @@ struct PrimitiveCase {
   const char* name;
   Vec3 extents;
   bool convex;
+  bool round;  // carries coarser lods
 };
+
+// Size, winding and outward normals of a primitive or one of its lods.
+void CheckShape(const Mesh& m, const PrimitiveCase& c) {
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  ASSERT_GT(m.indices.size(), 0u);
+  EXPECT_NEAR(m.bounds().extents.x, c.extents.x, 0.02f);
+  EXPECT_NEAR(m.bounds().extents.y, c.extents.y, 0.02f);
+  EXPECT_NEAR(m.bounds().extents.z, c.extents.z, 0.02f);
+  EXPECT_NEAR(glm::length(m.bounds().center), 0.0f, 0.02f);
+  int inward = 0, windingOff = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    uint32_t a = m.indices[i], b = m.indices[i + 1], d = m.indices[i + 2];
+    ASSERT_LT(std::max({a, b, d}), m.positions.size());
+    Vec3 face = glm::cross(m.positions[b] - m.positions[a], m.positions[d] - m.positions[a]);
+    if (glm::length(face) < 1e-7f) continue;  // pole slivers
+    Vec3 n = m.normals[a] + m.normals[b] + m.normals[d];
+    if (glm::dot(face, n) <= 0) ++windingOff;
+    Vec3 centroid = (m.positions[a] + m.positions[b] + m.positions[d]) / 3.0f;
+    if (c.convex && glm::dot(n, centroid) < -1e-4f) ++inward;
+  }
+  EXPECT_EQ(windingOff, 0) << "triangle winding disagrees with its normals";
+  EXPECT_EQ(inward, 0) << "normals point inwards";
+}
 
 TEST_F(Headless, PrimitivesHaveDocumentedSizesAndOutwardFrontFaces) {
   const PrimitiveCase cases[] = {
-      {"Cube", {0.5f, 0.5f, 0.5f}, true},     {"Sphere", {0.5f, 0.5f, 0.5f}, true},
-      {"Cylinder", {0.5f, 1.0f, 0.5f}, true}, {"Cone", {0.5f, 0.5f, 0.5f}, true},
-      {"Capsule", {0.5f, 1.0f, 0.5f}, true},  {"Plane", {5.0f, 0.0f, 5.0f}, false},
-      {"Quad", {0.5f, 0.5f, 0.0f}, false},    {"Torus", {0.65f, 0.15f, 0.65f}, false},
-      {"Wedge", {0.5f, 0.5f, 0.5f}, true},
+      {"Cube", {0.5f, 0.5f, 0.5f}, true, false},     {"Sphere", {0.5f, 0.5f, 0.5f}, true, true},
+      {"Cylinder", {0.5f, 1.0f, 0.5f}, true, true},  {"Cone", {0.5f, 0.5f, 0.5f}, true, true},
+      {"Capsule", {0.5f, 1.0f, 0.5f}, true, true},   {"Plane", {5.0f, 0.0f, 5.0f}, false, false},
+      {"Quad", {0.5f, 0.5f, 0.0f}, false, false},    {"Torus", {0.65f, 0.15f, 0.65f}, false, true},
+      {"Wedge", {0.5f, 0.5f, 0.5f}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto m = Primitives::Get(c.name);
     ASSERT_TRUE(m);
     EXPECT_EQ(m, Primitives::Get(c.name)) << "primitives are shared";
-    ASSERT_EQ(m->indices.size() % 3, 0u);
-    ASSERT_GT(m->indices.size(), 0u);
-    EXPECT_NEAR(m->bounds().extents.x, c.extents.x, 0.02f);
-    EXPECT_NEAR(m->bounds().extents.y, c.extents.y, 0.02f);
-    EXPECT_NEAR(m->bounds().extents.z, c.extents.z, 0.02f);
-    EXPECT_NEAR(glm::length(m->bounds().center), 0.0f, 0.02f);
-    int inward = 0, windingOff = 0;
-    for (size_t i = 0; i < m->indices.size(); i += 3) {
-      uint32_t a = m->indices[i], b = m->indices[i + 1], d = m->indices[i + 2];
-      ASSERT_LT(std::max({a, b, d}), m->positions.size());
-      Vec3 face = glm::cross(m->positions[b] - m->positions[a], m->positions[d] - m->positions[a]);
-      if (glm::length(face) < 1e-7f) continue;  // pole slivers
-      Vec3 n = m->normals[a] + m->normals[b] + m->normals[d];
-      if (glm::dot(face, n) <= 0) ++windingOff;
-      Vec3 centroid = (m->positions[a] + m->positions[b] + m->positions[d]) / 3.0f;
-      if (c.convex && glm::dot(n, centroid) < -1e-4f) ++inward;
+    CheckShape(*m, c);
+    EXPECT_EQ(m->lods.empty(), !c.round);
+    // Each lod is the same shape with fewer triangles, for a smaller size.
+    size_t triangles = m->triangleCount();
+    float below = 1e9f;
+    for (const auto& l : m->lods) {
+      ASSERT_TRUE(l.mesh);
+      CheckShape(*l.mesh, c);
+      EXPECT_LT(l.mesh->triangleCount(), triangles);
+      EXPECT_LT(l.belowPixels, below);
+      triangles = l.mesh->triangleCount();
+      below = l.belowPixels;
     }
-    EXPECT_EQ(windingOff, 0) << "triangle winding disagrees with its normals";
-    EXPECT_EQ(inward, 0) << "normals point inwards";
   }
   EXPECT_EQ(Primitives::Get("Teapot"), nullptr);
+}
+
+TEST_F(Headless, LodsAreChosenBySizeAndDroppedWhenTheMeshChanges) {
+  auto m = Primitives::Create(PrimitiveType::Sphere);
+  EXPECT_TRUE(m->lods.empty()) << "only the shared primitives carry lods";
+  auto mid = Primitives::Create(PrimitiveType::Cube), far = Primitives::Create(PrimitiveType::Cube);
+  m->lods = {{mid, 32}, {far, 10}};
+  const std::pair<float, Mesh*> cases[] = {{500, m.get()}, {32, m.get()}, {31, mid.get()},
+                                           {10, mid.get()}, {9, far.get()}, {0, far.get()}};
+  for (auto [pixels, want] : cases) EXPECT_EQ(m->ForPixels(pixels), want) << pixels << " pixels";
+  // A lod with other sub-meshes than the mesh would draw the wrong materials.
+  mid->submeshes = {{0, 6}, {6, 30}};
+  EXPECT_EQ(m->ForPixels(20), m.get());
+  m->MarkChanged();
+  EXPECT_TRUE(m->lods.empty());
+  EXPECT_EQ(m->ForPixels(1), m.get());
 }
 
 TEST_F(Headless, MaterialAssetsReadShaderColoursAndTexture) {
