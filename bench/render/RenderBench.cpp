@@ -103,12 +103,19 @@ void L1(double& frameMs, int& drawCalls) {
   for (int i = 0; i < 8; ++i)
     movers.push_back(Prop(s, "Sphere", sphereMats[0], Vec3(-7 + 2 * i, 3, 0), Vec3(1)));
 
+  double tickMs = 0, finishMs = 0, presentMs = 0;  // where the frame goes (BENCH_VERBOSE)
   auto frame = [&](int n) {
     for (size_t k = 0; k < movers.size(); ++k)
       movers[k]->transform().SetPosition(Vec3(-7 + 2.0f * k, 3 + std::sin(n * 0.05f + k), 5 + std::fmod(n * 0.3f, 100.0f)));
+    auto a = Clock::now();
     s.Tick(Time::kTickSeconds, true);
+    auto b = Clock::now();
     glFinish();
+    auto c = Clock::now();
     window->Present();
+    tickMs += Ms(b - a);
+    finishMs += Ms(c - b);
+    presentMs += Ms(Clock::now() - c);
   };
   for (int i = 0; i < 20; ++i) frame(i);
   const int n = 120;
@@ -117,6 +124,7 @@ void L1(double& frameMs, int& drawCalls) {
     getrusage(RUSAGE_SELF, &ru);
     return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   };
+  tickMs = finishMs = presentMs = 0;
   double cpu0 = cpuMs();
   auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) frame(20 + i);
@@ -132,6 +140,8 @@ void L1(double& frameMs, int& drawCalls) {
     const RenderStats& st = s.GetSystem<RenderSystem>()->stats();
     std::fprintf(stderr, "triangles %d visible %d culled %d casters %d cpu %.2f ms/frame (all threads)\n", st.triangles,
                  st.visibleRenderers, st.culledRenderers, st.shadowCasters, cpuPerFrame);
+    std::fprintf(stderr, "tick and draw calls %.2f ms, until drawn %.2f ms, present %.2f ms\n", tickMs / n, finishMs / n,
+                 presentMs / n);
   }
 }
 
