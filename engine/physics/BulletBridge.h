@@ -1,0 +1,295 @@
+#pragma once
+// Inside the physics module: what the files that talk to Bullet share (the
+// world's Bullet side, the touch rules, the conversions). Not public API.
+//
+// Layout of the Bullet side:
+//  - a Rigidbody is one btRigidBody with a compound shape; the solid colliders
+//    that join it are children of that compound, placed relative to the body's
+//    object (the body turns about its object's origin);
+//  - every other collider (static colliders, triggers, also triggers that ride
+//    on a body) has a collision object of its own. Those objects live only in
+//    the broadphase, not in the dynamics world's object list, so a step costs
+//    nothing per static collider beyond one version check: Bullet never walks
+//    them, and their bounds are refreshed only when their transform moved.
+//  - a broadphase filter applies the layer matrix and the touch rules of
+//    PhysicsWorld.h; a compound-child filter applies the layer matrix to each
+//    child of a compound.
+//
+// Where the pieces are:
+//   PhysicsWorld.cpp        the world, its step, and Sync (before steps and queries)
+//   BodiesAndColliders.cpp  shapes, compounds, placing colliders, statics
+//   FastBodySweep.cpp       continuous detection for fast bodies
+//   Contacts.cpp            collecting the step's new contacts, then calling
+//   Queries.cpp             Raycast, RaycastAll, OverlapSphere
+//   Joints.cpp              building and removing joints
+//   DebugShapes.cpp         the debug view's shapes
+//   RigidbodyMotion.cpp     the Rigidbody members that read or drive Bullet
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace updraft {
+
+class Joint;
+
+namespace physics_detail {
+
+// btCollisionObject::getUserIndex(): what getUserPointer() points at.
+constexpr int kColliderObject = 1;  // a Collider's own object
+constexpr int kBodyObject = 2;      // a Rigidbody's body
+// btCollisionShape::getUserIndex() of a collider's shape.
+constexpr int kColliderShape = 1;
+
+// Collider::worldIndex_ values other than a static slot.
+constexpr int kNotPlaced = -1;  // in the world, but no shape (an empty mesh)
+constexpr int kAttached = -3;   // rides on body_
+
+inline btVector3 ToBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 ToVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform Pose(Vec3 p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+inline Collider* ColliderOfShape(const btCollisionShape* s) {
+  return s && s->getUserIndex() == kColliderShape ? static_cast<Collider*>(s->getUserPointer()) : nullptr;
+}
+
+inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Where a collider's shape sits in the world, from its transform.
+inline void ColliderWorldPose(const Collider* c, Vec3& pos, Quat& rot) {
+  const Transform& t = c->transform();
+  pos = t.TransformPoint(c->center());
+  rot = t.rotation();
+}
+
+// ---------------------------------------------------------------------------
+// The layer matrix and the touch rules (the broadphase filter, the fast-body
+// sweep and the ray queries all ask them).
+// ---------------------------------------------------------------------------
+
+// What a collision object stands for.
+struct ObjectInfo {
+  Collider* collider = nullptr;  // own-object colliders
+  Rigidbody* body = nullptr;     // the body it is or rides on
+  bool trigger = false;
+};
+
+inline ObjectInfo InfoOf(const btCollisionObject* o) {
+  ObjectInfo info;
+  if (!o) return info;
+  if (o->getUserIndex() == kBodyObject) {
+    info.body = static_cast<Rigidbody*>(o->getUserPointer());
+  } else if (o->getUserIndex() == kColliderObject) {
+    info.collider = static_cast<Collider*>(o->getUserPointer());
+    info.trigger = info.collider->isTrigger();
+    info.body = info.collider->attachedRigidbody();
+  }
+  return info;
+}
+
+// Layers of an object as a bit set: the collider's, or every solid child's.
+inline LayerMask LayersOf(const ObjectInfo& info) {
+  if (info.collider) return 1u << (static_cast<unsigned>(info.collider->gameObject().layer) & 31u);
+  LayerMask m = 0;
+  if (info.body)
+    for (Collider* c : info.body->attachedColliders())
+      if (!c->isTrigger()) m |= 1u << (static_cast<unsigned>(c->gameObject().layer) & 31u);
+  return m;
+}
+
+inline bool MayTouch(const btCollisionObject* o0, const btCollisionObject* o1) {
+  ObjectInfo a = InfoOf(o0), b = InfoOf(o1);
+  if (!a.collider && !a.body) return false;
+  if (!b.collider && !b.body) return false;
+  if (a.body && a.body == b.body) return false;
+  bool dynA = a.body && !a.body->isKinematic();
+  bool dynB = b.body && !b.body->isKinematic();
+  if (!a.trigger && !b.trigger) {
+    if (!dynA && !dynB) return false;
+  } else if (!a.body && !b.body) {
+    return false;
+  }
+  const LayerMask* matrix = LayerMatrix();
+  LayerMask la = LayersOf(a), lb = LayersOf(b);
+  for (int l = 0; l < 32 && la; ++l, la >>= 1)
+    if ((la & 1u) && (matrix[l] & lb)) return true;
+  return false;
+}
+
+// Broadphase filter: the layer matrix and the touch rules.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return MayTouch(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                    static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The dynamics world, with continuous detection of our own for fast bodies
+// (FastBodySweep.cpp).
+// ---------------------------------------------------------------------------
+class SweptWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void integrateTransforms(btScalar dt) override;
+
+ private:
+  struct Stop {
+    btRigidBody* body;
+    btVector3 start;
+    btVector3 motion;
+    btScalar fraction;
+  };
+  std::vector<Stop> stops_;
+};
+
+// ---------------------------------------------------------------------------
+// The world's state
+// ---------------------------------------------------------------------------
+struct PairKey {
+  uint64_t lo = 0, hi = 0;
+  bool operator<(const PairKey& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+  bool operator==(const PairKey& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+inline PairKey KeyOf(const Collider* a, const Collider* b) {
+  uint64_t x = a->creationIndex(), y = b->creationIndex();
+  return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+struct StaticEntry {
+  const Transform* transform;
+  uint32_t version;
+  Collider* collider;
+  bool rides;  // a mesh below a body: moves when the body does
+};
+
+struct Touch {
+  PairKey key;
+  Collider* c0;  // on manifold body 0
+  Collider* c1;
+  const btPersistentManifold* manifold;
+  int point;
+};
+
+// A pair that began touching in this step, with what each side is told.
+struct ContactEvent {
+  Collider* a;  // lower creation index
+  Collider* b;
+  Rigidbody* bodyA;
+  Rigidbody* bodyB;
+  Collision forA, forB;
+  bool trigger;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  physics_detail::SweptWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::PairFilter filter;
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<physics_detail::StaticEntry> statics;  // Collider::worldIndex_ is the slot
+  std::vector<Rigidbody*> bodies;                    // parents before children once sorted
+  std::vector<Joint*> joints;
+  bool bodiesUnsorted = false;
+  bool jointsPending = false;
+  std::vector<physics_detail::PairKey> touching;  // sorted
+  // Collider objects added to the broadphase since its trees were last
+  // rebuilt; trees grown one insertion at a time get lopsided.
+  size_t treeGrowth = 0;
+  // Transform::changeCount() when the statics were last scanned.
+  uint64_t scannedAt = ~uint64_t(0);
+  size_t ridingStatics = 0;  // statics with rides set
+
+  // Everything Bullet we own, so the destructor never needs a component.
+  std::unordered_set<btCollisionObject*> ownObjects;  // collider objects, in the broadphase only
+  std::unordered_set<btRigidBody*> ownBodies;
+  std::unordered_set<btCollisionShape*> ownShapes;
+  std::unordered_set<btTypedConstraint*> ownJoints;
+
+  // Scratch, kept to avoid allocations per step.
+  std::vector<physics_detail::Touch> touches;
+  std::vector<physics_detail::PairKey> nowTouching;
+  std::vector<Collider*> reconsider;
+
+  Impl();
+  ~Impl();
+
+  // Collision objects that live only in the broadphase.
+  void AddHidden(btCollisionObject* o) {
+    ++treeGrowth;
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    o->setBroadphaseHandle(broadphase.createProxy(mn, mx, o->getCollisionShape()->getShapeType(), o,
+                                                  btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter,
+                                                  &dispatcher));
+  }
+  void RemoveHidden(btCollisionObject* o) {
+    if (btBroadphaseProxy* bp = o->getBroadphaseHandle()) {
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher);
+      broadphase.destroyProxy(bp, &dispatcher);
+      o->setBroadphaseHandle(nullptr);
+    }
+  }
+  void RefreshBounds(btCollisionObject* o) {
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    broadphase.setAabb(o->getBroadphaseHandle(), mn - slop, mx + slop, &dispatcher);
+  }
+
+  // BodiesAndColliders.cpp
+  static btCollisionShape* MakeShape(Collider* c, MeshCollider* mesh, Vec3 scale);
+  static void UpdateBodyShape(Impl& w, Rigidbody* b);
+  static void PlaceBodyTriggers(Impl& w, Rigidbody* b);
+  static void ConfigureBodyKind(Rigidbody* b);
+  static void DetachCollider(Impl& w, Collider* c);
+  static void PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c);
+  static void RefreshStatics(Impl& w, PhysicsWorld* self);
+  // PhysicsWorld.cpp
+  static void Sync(Impl& w, PhysicsWorld* self);
+  // Joints.cpp
+  static void BuildPendingJoints(Impl& w, PhysicsWorld* self);
+  // Contacts.cpp
+  static void CollectContacts(Impl& w, std::vector<physics_detail::ContactEvent>& events);
+  static void DeliverContacts(const PhysicsWorld* owner, std::vector<physics_detail::ContactEvent>& events);
+
+  static const btCompoundShape* CompoundOf(const Rigidbody* b) { return b->btCompound_; }
+  static Vec3 CcdCentreOf(const Rigidbody* b) { return b->ccdCentre_; }
+
+  // Whether a body of this world is on the object or above it.
+  bool BodyAbove(const Collider* c, const PhysicsWorld* self) const {
+    for (const Transform* t = &c->transform(); t; t = t->parent())
+      for (auto& comp : t->gameObject().components())
+        if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == self) return true;
+    return false;
+  }
+
+  // The nearest body in this world on the collider's object or above it.
+  Rigidbody* NearestBody(const Collider* c, const PhysicsWorld* self) const {
+    if (c->shape() == ColliderShape::Mesh) return nullptr;
+    for (const Transform* t = &c->transform(); t; t = t->parent())
+      for (auto& comp : t->gameObject().components())
+        if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == self) return b;
+    return nullptr;
+  }
+};
+
+}  // namespace updraft

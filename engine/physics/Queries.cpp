@@ -1,0 +1,266 @@
+// Queries: Raycast, RaycastAll and OverlapSphere. Each first brings Bullet up
+// to date with the scene, so that static colliders moved by hand since the
+// last step are found where they are now.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BulletBridge.h"
+
+namespace updraft {
+
+using namespace physics_detail;
+
+namespace {
+// Closest point of triangle abc to p.
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+  btVector3 ab = b - a, ac = c - a, ap = p - a;
+  btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  btVector3 bp = p - b;
+  btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  btScalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  btVector3 cp = p - c;
+  btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  btScalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  btScalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  btScalar denom = 1 / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+struct SphereTriangleTest : btTriangleCallback {
+  btVector3 centre;
+  btScalar radius2;
+  bool hit = false;
+  void processTriangle(btVector3* t, int, int) override {
+    if (hit) return;
+    if ((ClosestOnTriangle(centre, t[0], t[1], t[2]) - centre).length2() <= radius2) hit = true;
+  }
+};
+
+// True when the world-space sphere touches the shape placed at `pose`.
+bool SphereTouches(const btCollisionShape* shape, const btTransform& pose, const btVector3& centre, btScalar r) {
+  btVector3 local = pose.invXform(centre);
+  switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      btScalar rr = static_cast<const btSphereShape*>(shape)->getRadius() + r;
+      return local.length2() <= rr * rr;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+      btVector3 he = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      btVector3 q(btClamped(local.x(), -he.x(), he.x()), btClamped(local.y(), -he.y(), he.y()),
+                  btClamped(local.z(), -he.z(), he.z()));
+      return (local - q).length2() <= r * r;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* cap = static_cast<const btCapsuleShape*>(shape);
+      int up = cap->getUpAxis();
+      btScalar h = cap->getHalfHeight();
+      btVector3 q(0, 0, 0);
+      q[up] = btClamped(local[up], -h, h);
+      btScalar rr = cap->getRadius() + r;
+      return (local - q).length2() <= rr * rr;
+    }
+    case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+      auto* mesh = const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
+      SphereTriangleTest test;
+      test.centre = local;
+      test.radius2 = r * r;
+      btVector3 ext(r, r, r);
+      mesh->processAllTriangles(&test, local - ext, local + ext);
+      return test.hit;
+    }
+    default: return false;
+  }
+}
+
+bool ColliderMatches(const Collider* c, const PhysicsWorld* self, LayerMask mask, QueryTriggerInteraction triggers) {
+  if (!c || !c->inWorld() || c->IsDestroyed() || c->gameObject().IsDestroyed()) return false;
+  (void)self;
+  if (triggers == QueryTriggerInteraction::Ignore && c->isTrigger()) return false;
+  return (mask & (1u << (static_cast<unsigned>(c->gameObject().layer) & 31u))) != 0;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  const PhysicsWorld* self;
+  LayerMask mask;
+  QueryTriggerInteraction triggers;
+  bool all;
+  btVector3 from, to;
+  struct Hit {
+    Collider* collider;
+    btScalar fraction;
+    btVector3 normal;
+  };
+  std::vector<Hit> hits;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kColliderObject)
+      return ColliderMatches(static_cast<const Collider*>(o->getUserPointer()), self, mask, triggers);
+    return o->getUserIndex() == kBodyObject && (LayersOf(InfoOf(o)) & mask) != 0;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const btCollisionObject* o = r.m_collisionObject;
+    Collider* c = nullptr;
+    if (o->getUserIndex() == kColliderObject) {
+      c = static_cast<Collider*>(o->getUserPointer());
+    } else if (o->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+      const btCompoundShape* compound = PhysicsWorld::Impl::CompoundOf(b);
+      if (compound && index >= 0 && index < compound->getNumChildShapes())
+        c = ColliderOfShape(compound->getChildShape(index));
+      if (!ColliderMatches(c, self, mask, triggers)) c = nullptr;
+    }
+    if (!c) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (all) {
+      hits.push_back(Hit{c, r.m_hitFraction, n});
+      return m_closestHitFraction;
+    }
+    if (!hits.empty() && (r.m_hitFraction > hits[0].fraction ||
+                          (r.m_hitFraction == hits[0].fraction && c->creationIndex() > hits[0].collider->creationIndex())))
+      return m_closestHitFraction;
+    hits.assign(1, Hit{c, r.m_hitFraction, n});
+    m_collisionObject = o;
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
+struct AabbCollect : btBroadphaseAabbCallback {
+  std::vector<const btCollisionObject*> found;
+  bool process(const btBroadphaseProxy* proxy) override {
+    found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                 QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  std::vector<RaycastHit> out;
+  float len = glm::length(direction);
+  if (!Finite(origin) || !std::isfinite(len) || len < 1e-8f || !(maxDistance > 0.0f)) return out;
+  Impl::Sync(w, this);
+  Impl::RefreshStatics(w, this);
+  Impl::Sync(w, this);
+  Vec3 dir = direction / len;
+  // An endless ray ends past the far corner of everything in the world.
+  btVector3 mn, mx;
+  w.broadphase.getBroadphaseAabb(mn, mx);
+  float reach = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
+    reach = std::max(reach, glm::length(corner - origin));
+  }
+  float length = std::min(maxDistance, reach + 1.0f);
+  if (!(length > 0.0f) || !std::isfinite(length)) return out;
+  RayCallback cb;
+  cb.self = this;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  cb.all = false;
+  cb.from = ToBt(origin);
+  cb.to = ToBt(origin + dir * length);
+  cb.all = true;
+  w.world.rayTest(cb.from, cb.to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
+    if (a.collider != b.collider) return a.collider->creationIndex() < b.collider->creationIndex();
+    return a.fraction < b.fraction;
+  });
+  for (size_t i = 0; i < cb.hits.size(); ++i) {
+    if (i > 0 && cb.hits[i].collider == cb.hits[i - 1].collider) continue;  // nearest per collider
+    const auto& h = cb.hits[i];
+    float d = h.fraction * length;
+    out.push_back(RaycastHit{origin + dir * d, ToVec(h.normal.normalized()), d, h.collider});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->creationIndex() < b.collider->creationIndex();
+  });
+  return out;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  float len = glm::length(direction);
+  if (!Finite(origin) || !std::isfinite(len) || len < 1e-8f || !(maxDistance > 0.0f)) return false;
+  Impl::Sync(w, this);
+  Impl::RefreshStatics(w, this);
+  Impl::Sync(w, this);
+  Vec3 dir = direction / len;
+  float length = maxDistance;
+  if (!std::isfinite(length)) {
+    btVector3 mn, mx;
+    w.broadphase.getBroadphaseAabb(mn, mx);
+    float reach = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+      Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
+      reach = std::max(reach, glm::length(corner - origin));
+    }
+    length = reach + 1.0f;
+  }
+  RayCallback cb;
+  cb.self = this;
+  cb.mask = mask;
+  cb.triggers = triggers;
+  cb.all = false;
+  cb.from = ToBt(origin);
+  cb.to = ToBt(origin + dir * length);
+  w.world.rayTest(cb.from, cb.to, cb);
+  if (cb.hits.empty()) return false;
+  const auto& h = cb.hits[0];
+  float d = h.fraction * length;
+  hit = RaycastHit{origin + dir * d, ToVec(h.normal.normalized()), d, h.collider};
+  return true;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggerInteraction triggers) {
+  RaycastHit hit;
+  if (!Raycast(origin, direction, hit, maxDistance, mask, triggers)) return std::nullopt;
+  return hit;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
+                                                   QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  std::vector<Collider*> out;
+  if (!Finite(centre) || !std::isfinite(radius) || radius < 0.0f) return out;
+  Impl::Sync(w, this);
+  Impl::RefreshStatics(w, this);
+  Impl::Sync(w, this);
+  AabbCollect found;
+  btVector3 c = ToBt(centre), ext(radius, radius, radius);
+  w.broadphase.aabbTest(c - ext, c + ext, found);
+  for (const btCollisionObject* o : found.found) {
+    if (o->getUserIndex() == kColliderObject) {
+      auto* col = static_cast<Collider*>(o->getUserPointer());
+      if (ColliderMatches(col, this, mask, triggers) && SphereTouches(o->getCollisionShape(), o->getWorldTransform(), c, radius))
+        out.push_back(col);
+    } else if (o->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+      const btCompoundShape* compound = b->btCompound_;
+      for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        Collider* col = ColliderOfShape(compound->getChildShape(i));
+        if (!ColliderMatches(col, this, mask, triggers)) continue;
+        btTransform pose = o->getWorldTransform() * compound->getChildTransform(i);
+        if (SphereTouches(compound->getChildShape(i), pose, c, radius)) out.push_back(col);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace updraft
