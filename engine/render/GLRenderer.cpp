@@ -167,32 +167,39 @@ precision mediump float;
 void main() {}
 )";
 
+// The sky: a grid over the screen on the far plane, drawn after the opaque
+// meshes so only uncovered pixels are shaded. The gradient is worked out at
+// the grid's corners and blended across each cell (within a level of the
+// exact curve at 32 rows); a pixel only takes its colour.
+constexpr int kSkyColumns = 8, kSkyRows = 32;
 const char* kSkyVS = R"(
 uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
-}
-)";
-
-const char* kSkyFS = R"(
-precision highp float;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uBottom;
 uniform float uExponent;
-in vec3 vDir;
-out vec4 fragColor;
+uniform vec2 uCells;  // columns, rows
+out vec3 vColor;
+const int kCorner[6] = int[6](0, 1, 2, 2, 1, 3);
 void main() {
-  float y = normalize(vDir).y;
-  vec3 c = y >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(y, uExponent))
+  int cell = gl_VertexID / 6, corner = kCorner[gl_VertexID - cell * 6];
+  int columns = int(uCells.x);
+  vec2 at = vec2(float(cell - (cell / columns) * columns + (corner & 1)), float(cell / columns + (corner >> 1)));
+  vec2 p = at / uCells * 2.0 - 1.0;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  float y = normalize(b.xyz / b.w - a.xyz / a.w).y;
+  vColor = y >= 0.0 ? mix(uHorizon.rgb, uTop.rgb, pow(y, uExponent))
                     : mix(uHorizon.rgb, uBottom.rgb, pow(-y, uExponent));
-  fragColor = vec4(c, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* kSkyFS = R"(
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // Lines, trails, particles and debug shapes: coloured vertices, fogged.
@@ -697,8 +704,9 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glUniform4fv(sky_.U("uHorizon"), 1, glm::value_ptr(hor));
   glUniform4fv(sky_.U("uBottom"), 1, glm::value_ptr(bot));
   glUniform1f(sky_.U("uExponent"), std::max(sky->GetFloat("_Exponent", 1.0f), 0.01f));
+  glUniform2f(sky_.U("uCells"), float(kSkyColumns), float(kSkyRows));
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
   glDepthMask(GL_TRUE);
   (void)cam;
 }
