@@ -594,7 +594,30 @@ GLuint GLRenderer::TextureId(Texture* t) {
     std::memcpy(&flipped[y * row], &t->pixels[(t->height - 1 - y) * row], row);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // Mipmaps averaged here rather than by glGenerateMipmap: a software GL
+  // builds a blit program for that the first time, a tenth of a second of
+  // start-up for a 16x16 picture.
+  if (!t->filterNearest) {
+    std::vector<uint8_t> level = std::move(flipped), next;
+    int lw = t->width, lh = t->height;
+    for (int i = 1; lw > 1 || lh > 1; ++i) {
+      int nw = std::max(lw / 2, 1), nh = std::max(lh / 2, 1);
+      next.assign(static_cast<size_t>(nw) * nh * 4, 0);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+          for (int c = 0; c < 4; ++c) {
+            int x0 = std::min(2 * x, lw - 1), x1 = std::min(2 * x + 1, lw - 1);
+            int y0 = std::min(2 * y, lh - 1), y1 = std::min(2 * y + 1, lh - 1);
+            auto at = [&](int px, int py) { return int(level[(static_cast<size_t>(py) * lw + px) * 4 + c]); };
+            next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+                static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+          }
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+      level.swap(next);
+      lw = nw;
+      lh = nh;
+    }
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->filterNearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->filterNearest ? GL_NEAREST : GL_LINEAR);
   GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
