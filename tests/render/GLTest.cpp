@@ -190,6 +190,34 @@ TEST_F(GL, FarRoundMeshesDrawTheirCoarserLods) {
   }
 }
 
+// Stripes of red and blue: far away, the mipmaps show their average.
+std::shared_ptr<Texture> Stripes(int w, int h) {
+  auto t = Texture::Solid(w, h, Color(1, 0, 0, 1));
+  for (int y = 0; y < h; ++y)
+    for (int x = 1; x < w; x += 2) {
+      uint8_t* p = &t->pixels[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = 0;
+      p[2] = 255;
+    }
+  return t;
+}
+
+TEST_F(GL, MinifiedTexturesOfAnySizeShowTheirAverage) {
+  const std::pair<int, int> sizes[] = {{16, 16}, {6, 3}, {2, 7}, {64, 1}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(::testing::Message() << w << "x" << h);
+    Crowd c(1, 0);
+    auto mat = std::make_shared<Material>("Unlit");
+    mat->mainTexture = Stripes(w, h);
+    mat->mainTextureScale = Vec2(1024.0f / w, 1024.0f / h);  // some 7 red-blue pairs a pixel
+    c.boxes[0]->SetSharedMaterial(mat);
+    c.boxes[0]->transform().SetPosition(Vec3(0, 0, 12));
+    Image img = Frame(c.s);
+    // Half red and half blue (an incomplete mipmap chain would read black).
+    EXPECT_TRUE(Near(img.At(Screen({0, 0, 11.49f})), Vec3(0.5f, 0, 0.5f), 24 / 255.0f));
+  }
+}
+
 TEST_F(GL, OwnMaterialRecoloursOneRendererAndSettingsChangeAtRunTime) {
   Crowd c(2, 0);
   c.boxes[0]->transform().SetPosition(Vec3(-1.5f, 0, 8));
