@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <memory>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -442,7 +443,7 @@ class GLRenderer {
   void DrawText(const std::string& text, Vec2 topLeft, float scale, Color color);
 
  private:
-  static constexpr int kShadowSize = 1024;
+  static constexpr int kShadowSize = 768;
 
   struct Item {
     Mesh* mesh;
@@ -486,6 +487,14 @@ class GLRenderer {
   std::vector<Mat4> instances_;
   std::vector<float> depthOf_;  // view depth of each instance
   std::vector<Item> items_;
+  // Renderers in view or casting a shadow, this frame.
+  struct Seen {
+    MeshRenderer* r;
+    Mesh* mesh;
+    const Bounds* bounds;
+    bool visible;
+  };
+  std::vector<Seen> seen_;
   std::vector<ColorVertex> verts_;
 
   // Frame values
@@ -814,27 +823,68 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     shadowOn_ = light && light->shadows && shadowsOk_ && light->shadowStrength > 0;
     shadowStrength_ = light ? math::Clamp01(light->shadowStrength) : 0.0f;
     shadowBias_ = light ? light->shadowBias : 0.002f;
-    float radius = 1.0f;
+    // --- What is in view ----------------------------------------------------
+    seen_.clear();
+    const float dist = light ? std::min(light->shadowDistance, cam->farClipPlane) : 0.0f;
+    // The slice of the view that gets shadows, as a box, and the part of it
+    // taken by things that receive them.
+    const float tanHalf = std::tan(cam->fieldOfView * 0.5f * math::kDeg2Rad);
+    Bounds slice = Bounds::FromMinMax(cameraPos_, cameraPos_);
+    for (float z : {cam->nearClipPlane, dist})
+      for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+          slice.Encapsulate(cameraPos_ + camFwd * z + cameraRight_ * (sx * z * tanHalf * aspect) +
+                            cameraUp_ * (sy * z * tanHalf));
+    Vec3 recvLo(std::numeric_limits<float>::max()), recvHi(-std::numeric_limits<float>::max());
+    for (MeshRenderer* r : sys.meshRenderers()) {
+      if (!r->isActiveAndEnabled() || r->IsDestroyed()) continue;
+      MeshFilter* f = r->filter();
+      Mesh* mesh = f ? f->sharedMesh() : nullptr;
+      if (!mesh || mesh->indices.empty()) continue;
+      const Bounds& b = r->worldBounds();
+      bool visible = Inside(planes, b);
+      if (visible) ++stats.visibleRenderers;
+      else ++stats.culledRenderers;
+      if (!visible && !(shadowOn_ && r->castShadows)) continue;
+      seen_.push_back({r, mesh, &b, visible});
+      if (shadowOn_ && visible && r->receiveShadows) {
+        Vec3 lo = glm::max(b.min(), slice.min()), hi = glm::min(b.max(), slice.max());
+        if (glm::all(glm::lessThanEqual(lo, hi))) {
+          recvLo = glm::min(recvLo, lo);
+          recvHi = glm::max(recvHi, hi);
+        }
+      }
+    }
+
+    // --- Shadow camera: a box fitted around what receives shadows in the
+    // slice, seen along the light ---------------------------------------------
+    Vec2 half(1.0f);  // half size of the map in metres, across and up
     Mat4 lightView{1.0f};
+    if (shadowOn_ && recvLo.x > recvHi.x) shadowOn_ = false;  // nothing near to shadow
     if (shadowOn_) {
-      float dist = std::min(light->shadowDistance, cam->farClipPlane);
-      // A sphere around the slice of the view that gets shadows.
-      float tanHalf = std::tan(cam->fieldOfView * 0.5f * math::kDeg2Rad);
-      float farHalfH = dist * tanHalf, farHalfW = farHalfH * aspect;
-      float centerDist = dist * 0.5f;
-      Vec3 center = cameraPos_ + camFwd * centerDist;
-      radius = std::sqrt(centerDist * centerDist + farHalfH * farHalfH + farHalfW * farHalfW);
-      // Keep texels still while the camera moves.
       Vec3 up = std::abs(lightDir_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
       Mat4 rot = glm::lookAt(Vec3(0.0f), lightDir_, up);
-      float texel = 2 * radius / kShadowSize;
-      Vec3 lc = Vec3(rot * Vec4(center, 1.0f));
-      lc.x = std::floor(lc.x / texel) * texel;
-      lc.y = std::floor(lc.y / texel) * texel;
-      center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
-      float back = radius + 100.0f;
+      Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+      for (int i = 0; i < 8; ++i) {
+        Vec3 corner((i & 1) ? recvHi.x : recvLo.x, (i & 2) ? recvHi.y : recvLo.y, (i & 4) ? recvHi.z : recvLo.z);
+        Vec3 lc = Vec3(rot * Vec4(corner, 1.0f));
+        lo = glm::min(lo, lc);
+        hi = glm::max(hi, lc);
+      }
+      // Sizes in whole steps and the centre on whole texels, so the map's
+      // texels stay put on the ground while the camera moves.
+      constexpr float kStep = 4.0f;
+      half = Vec2(std::ceil((hi.x - lo.x) * 0.5f / kStep + 0.01f) * kStep,
+                  std::ceil((hi.y - lo.y) * 0.5f / kStep + 0.01f) * kStep);
+      Vec2 texel = 2.0f * half / float(kShadowSize);
+      Vec3 lc = (lo + hi) * 0.5f;
+      lc.x = std::floor(lc.x / texel.x) * texel.x;
+      lc.y = std::floor(lc.y / texel.y) * texel.y;
+      Vec3 center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
+      // Casters up to 100 m towards the light from the receivers throw shadows.
+      float depthHalf = (hi.z - lo.z) * 0.5f, back = depthHalf + 100.0f;
       lightView = glm::lookAt(center - lightDir_ * back, center, up);
-      Mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+      Mat4 lightProj = glm::ortho(-half.x, half.x, -half.y, half.y, 0.1f, back + depthHalf + 1.0f);
       lightViewProj_ = lightProj * lightView;
     } else {
       lightViewProj_ = Mat4(1.0f);
@@ -843,21 +893,17 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     // --- Gather mesh draws --------------------------------------------------
     items_.clear();
     std::vector<Item> casters, transparent;
-    for (MeshRenderer* r : sys.meshRenderers()) {
-      if (!r->isActiveAndEnabled() || r->IsDestroyed()) continue;
-      MeshFilter* f = r->filter();
-      Mesh* mesh = f ? f->sharedMesh() : nullptr;
-      if (!mesh || mesh->indices.empty()) continue;
-      const Bounds& b = r->worldBounds();
+    for (const Seen& sn : seen_) {
+      MeshRenderer* r = sn.r;
+      Mesh* mesh = sn.mesh;
+      const Bounds& b = *sn.bounds;
       const Mat4* model = &r->transform().localToWorldMatrix();
-      bool visible = Inside(planes, b);
-      if (visible) ++stats.visibleRenderers;
-      else ++stats.culledRenderers;
+      const bool visible = sn.visible;
       bool casts = false;
       if (shadowOn_ && r->castShadows) {
         Vec3 lc = Vec3(lightView * Vec4(b.center, 1.0f));
         float ext = glm::length(b.extents);
-        casts = std::abs(lc.x) <= radius + ext && std::abs(lc.y) <= radius + ext;
+        casts = std::abs(lc.x) <= half.x + ext && std::abs(lc.y) <= half.y + ext;
       }
       if (!visible && !casts) continue;
       // The lod by the size across on screen (an overestimate: the box's
