@@ -899,12 +899,16 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       const Bounds& b = *sn.bounds;
       const Mat4* model = &r->transform().localToWorldMatrix();
       const bool visible = sn.visible;
-      bool casts = false;
-      if (shadowOn_ && r->castShadows) {
+      // On the shadow map: its shadow may land in view, or it may be
+      // shadowed. Renderers off it draw without the shadow tap (it would
+      // read lit everywhere).
+      bool onMap = false;
+      if (shadowOn_ && (r->castShadows || r->receiveShadows)) {
         Vec3 lc = Vec3(lightView * Vec4(b.center, 1.0f));
         float ext = glm::length(b.extents);
-        casts = std::abs(lc.x) <= half.x + ext && std::abs(lc.y) <= half.y + ext;
+        onMap = std::abs(lc.x) <= half.x + ext && std::abs(lc.y) <= half.y + ext;
       }
+      const bool casts = onMap && r->castShadows, receives = onMap && r->receiveShadows;
       if (!visible && !casts) continue;
       // The lod by the size across on screen (an overestimate: the box's
       // diagonal). Its shadow, about as big on screen, uses the same one.
@@ -917,8 +921,8 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
         Material* mat = r->DrawMaterial(s, mesh);
         if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false});
         if (!visible) continue;
-        if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, r->receiveShadows});
-        else items_.push_back({viewMesh, s, mat, model, depth, r->receiveShadows});
+        if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, receives});
+        else items_.push_back({viewMesh, s, mat, model, depth, receives});
       }
     }
     stats.shadowCasters = static_cast<int>(casters.size());
@@ -954,7 +958,12 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       for (const Batch& b : opaqueBatches) nearest.push_back(depthOf_[b.first]);
       std::vector<size_t> order(opaqueBatches.size());
       for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nearest[a] < nearest[b]; });
+      // Batches off the shadow map first: their vertices are worked out
+      // while the map is still being drawn.
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (opaqueBatches[a].receive != opaqueBatches[b].receive) return !opaqueBatches[a].receive;
+        return nearest[a] < nearest[b];
+      });
       std::vector<Batch> sorted;
       for (size_t i : order) sorted.push_back(opaqueBatches[i]);
       opaqueBatches.swap(sorted);
@@ -1010,9 +1019,13 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    // The shadow map is bound only for the batches that read it: using it
+    // waits until it is drawn.
+    auto firstOnMap = std::find_if(opaqueBatches.begin(), opaqueBatches.end(), [](const Batch& b) { return b.receive; });
+    DrawBatches(std::vector<Batch>(opaqueBatches.begin(), firstOnMap), false, stats);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    DrawBatches(opaqueBatches, false, stats);
+    DrawBatches(std::vector<Batch>(firstOnMap, opaqueBatches.end()), false, stats);
     for (auto& [b, c] : debugSpheres) {
       debugMat.color = c;
       UseMaterial(debugMat, false);
