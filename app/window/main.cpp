@@ -27,16 +27,10 @@
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/Window.h"
-#include "engine/render/RenderComponents.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
-#ifdef UPDRAFT_WINDOW_HAS_GAME
-#include "engine/anim/Anim.h"
-#include "engine/physics/Physics.h"
-#include "engine/ui/UI.h"
 #include "app/window/RaceWindow.h"
 #include "game/core/GameComponents.h"
-#endif
 
 using namespace updraft;
 
@@ -149,17 +143,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  RegisterCoreComponents();
-  RegisterRenderComponents();
-#ifdef UPDRAFT_WINDOW_HAS_GAME
-  // The race: physics, user interface, animation and the game's components,
-  // with the project's layer names read before any scene names them.
-  RegisterPhysicsComponents();
-  RegisterUIComponents();
-  RegisterAnimComponents();
-  game::RegisterGameComponents();
-  Physics::LoadSettings();
-#endif
+  game::PrepareGameRuntime();
 
   std::string error;
   auto window = Window::Create(o.window, &error);
@@ -177,7 +161,6 @@ int main(int argc, char** argv) {
   loop.SetShowStats(o.stats);
   bool first = true, shotOk = true;
   int frame = 0;
-#ifdef UPDRAFT_WINDOW_HAS_GAME
   window::AddClickToContinue(scene);
   window::AutopilotRun autopilot;
   const bool piloted = !o.autopilot.empty();
@@ -188,22 +171,13 @@ int main(int argc, char** argv) {
     // display slows the race down instead of skipping through it.
     loop.SetFixedStep(true);
   }
-#else
-  const bool piloted = false;
-  if (!o.autopilot.empty()) {
-    Log::Error("updraft: this build has no game, so no autopilot");
-    return 2;
-  }
-#endif
   loop.beforePresent = [&] {
     ++frame;
     if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
       shotOk = SaveScreenshot(o.screenshot);
       if (shotOk) Log::Info("updraft: wrote {}", o.screenshot);
     }
-#ifdef UPDRAFT_WINDOW_HAS_GAME
     if (piloted) autopilot.AfterRender();
-#endif
   };
   if (o.frames > 0) loop.SetFixedStep(true);
 
@@ -226,14 +200,10 @@ int main(int argc, char** argv) {
       }
     }
     if (o.frames > 0 && frame >= o.frames) break;
-#ifdef UPDRAFT_WINDOW_HAS_GAME
     if (piloted && autopilot.done()) break;
-#endif
     if (loop.ticksLastFrame() == 0) SDL_Delay(1);
   }
-#ifdef UPDRAFT_WINDOW_HAS_GAME
   if (piloted && !autopilot.Finish()) shotOk = false;
-#endif
   if (!loop.quitRequested()) scene.ApplicationQuit();
   return shotOk ? 0 : 1;
 }
