@@ -7,6 +7,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/io/Clock.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
 #include "game/characters/Autopilot.h"
@@ -64,6 +65,9 @@ class AutopilotRacing : public RaceTest {
     RegisterUIComponents();
     RegisterAnimComponents();
     Physics::LoadSettings();
+    // The level builder re-seeds from the clock after the layout: a fixed
+    // clock makes every draw after it (rivals, reactions) repeat too.
+    Clock::Set(std::make_shared<FakeClock>(Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0})));
   }
   // Plays `count` races of the main scene; the lines as they were printed.
   std::vector<std::string> Play(const char* pilot, int count, uint32_t seed = 5) {
