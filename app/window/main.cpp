@@ -2,7 +2,7 @@
 //
 //   updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]
 //           [--screenshot FILE.png --frames N] [--hidden]
-//           [--autopilot NAME --races N [--seed S] [--shots DIR]]
+//           [--autopilot NAME --races N [--seed S] [--shots DIR]] [--data-dir DIR]
 //
 // The mouse is the finger: a click starts the run, holding climbs, letting
 // go dives; after the landing or the crash a click goes on to the next race.
@@ -23,6 +23,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
@@ -47,6 +48,7 @@ struct Options {
   int races = 1;
   int seed = 1;
   std::string shots;
+  std::string dataDir;
 };
 
 void Usage(std::FILE* out = stderr) {
@@ -54,6 +56,9 @@ void Usage(std::FILE* out = stderr) {
                "usage: updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]\n"
                "               [--screenshot FILE.png] [--frames N] [--hidden]\n"
                "               [--autopilot hold|release|random|aim --races N [--seed S] [--shots DIR]]\n"
+               "               [--data-dir DIR]\n"
+               "  --data-dir DIR    folder of the saved game (default: UPDRAFT_DATA_DIR or\n"
+               "                    ~/.local/share/updraft)\n"
                "  --autopilot NAME  a pilot plays the races (one line per race, then a summary)\n"
                "  --races N         how many races the autopilot plays (default 1)\n"
                "  --seed S          seed of the autopilot's races (default 1)\n"
@@ -102,6 +107,8 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(o.autopilot)) return false;
     } else if (a == "--shots") {
       if (!value(o.shots)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
     } else if (a == "--races" || a == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -143,6 +150,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (!o.dataDir.empty()) PreferenceStore::SetDataDir(o.dataDir);
   game::PrepareGameRuntime();
 
   std::string error;
