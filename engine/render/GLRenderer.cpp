@@ -719,6 +719,13 @@ void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, 
   }
 }
 
+// A gradient sky whose bottom colour is its horizon colour is that one
+// colour everywhere below the horizon.
+static bool FlatBelowHorizon(Material& sky, Color& horizon) {
+  horizon = sky.HasColor("_HorizonColor") ? sky.GetColor("_HorizonColor") : Color(0.8f, 0.9f, 1, 1);
+  return !sky.HasColor("_BottomColor") || sky.GetColor("_BottomColor") == horizon;
+}
+
 void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   Material* sky = RenderSettings::skybox.get();
   if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) return;
@@ -737,8 +744,30 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glUniform4fv(sky_.U("uBottom"), 1, glm::value_ptr(bot));
   glUniform1f(sky_.U("uExponent"), std::max(sky->GetFloat("_Exponent", 1.0f), 0.01f));
   glUniform2f(sky_.U("uCells"), float(kSkyColumns), float(kSkyRows));
+  // Below the horizon such a sky is the horizon colour, which the frame was
+  // cleared to: rows of cells wholly down there are neither drawn nor depth
+  // tested. Same corner directions as the vertex shader.
+  int firstCell = 0, endCell = kSkyColumns * kSkyRows;
+  if (Color flat; FlatBelowHorizon(*sky, flat)) {
+    auto upward = [&](int cx, int cy) {
+      Vec2 p = Vec2(float(cx) / kSkyColumns, float(cy) / kSkyRows) * 2.0f - 1.0f;
+      Vec4 a = inv * Vec4(p, -1.0f, 1.0f), b = inv * Vec4(p, 1.0f, 1.0f);
+      return (Vec3(b) / b.w - Vec3(a) / a.w).y > 0.0f;
+    };
+    std::vector<bool> rowUp(kSkyRows + 1);
+    for (int cy = 0; cy <= kSkyRows; ++cy)
+      for (int cx = 0; cx <= kSkyColumns && !rowUp[cy]; ++cx) rowUp[cy] = upward(cx, cy);
+    int first = -1, last = -1;
+    for (int cy = 0; cy < kSkyRows; ++cy)
+      if (rowUp[cy] || rowUp[cy + 1]) {
+        if (first < 0) first = cy;
+        last = cy;
+      }
+    firstCell = first < 0 ? 0 : first * kSkyColumns;
+    endCell = first < 0 ? 0 : (last + 1) * kSkyColumns;
+  }
   glBindVertexArray(emptyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
+  if (endCell > firstCell) glDrawArrays(GL_TRIANGLES, 6 * firstCell, 6 * (endCell - firstCell));
   glDepthMask(GL_TRUE);
   (void)cam;
 }
@@ -1015,6 +1044,11 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
 
     // --- 2. Opaque meshes front to back, then the sky behind them ------------
     Color bg = cam->backgroundColor;
+    // A sky that is one colour below the horizon leaves it to the clear.
+    if (Material* sky = RenderSettings::skybox.get(); sky && sky->shaderKind() == ShaderKind::SkyGradient) {
+      Color flat;
+      if (FlatBelowHorizon(*sky, flat)) bg = flat;
+    }
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);

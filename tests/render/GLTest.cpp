@@ -241,6 +241,34 @@ TEST_F(GL, OwnMaterialRecoloursOneRendererAndSettingsChangeAtRunTime) {
   EXPECT_TRUE(Near(img.At(Screen({1.5f, 0, 7.49f})), Vec3(1), 2 / 255.0f)) << "fog colour set at run time";
 }
 
+// Looking down at empty space: below the horizon the gradient runs to the
+// bottom colour, or stays the horizon colour when the two are the same.
+TEST_F(GL, SkyBelowTheHorizonShowsItsBottomColour) {
+  const Color horizon(0.8f, 0.9f, 0.95f, 1), top(0.2f, 0.4f, 0.9f, 1);
+  for (Color bottom : {horizon, Color(0.2f, 0.1f, 0.0f, 1)}) {
+    SCOPED_TRACE(bottom.r);
+    Scene s;
+    GameObject* go = s.CreateObject("Camera");
+    go->tag = "MainCamera";
+    auto* cam = go->AddComponent<Camera>();
+    go->transform().SetEulerAngles(Vec3(40, 0, 0));
+    auto sky = std::make_shared<Material>("Sky/Gradient");
+    sky->SetColor("_TopColor", top);
+    sky->SetColor("_HorizonColor", horizon);
+    sky->SetColor("_BottomColor", bottom);
+    RenderSettings::skybox = sky;
+    RenderSystem::Of(s);  // nothing in the scene draws: the sky alone
+    Image img = Frame(s);
+    const Vec2 size(img.w, img.h);
+    for (Vec2 px : {Vec2(img.w / 2, 2), Vec2(5, img.h / 4), Vec2(img.w / 2, img.h - 3)}) {
+      Vec3 origin, dir;
+      cam->ScreenPointToRay(px + 0.5f, size, origin, dir);
+      Vec3 want = dir.y >= 0 ? glm::mix(Vec3(horizon), Vec3(top), dir.y) : glm::mix(Vec3(horizon), Vec3(bottom), -dir.y);
+      EXPECT_TRUE(Near(img.At({int(px.x), int(px.y)}), want, 6 / 255.0f)) << px.x << "," << px.y << " ray y " << dir.y;
+    }
+  }
+}
+
 TEST_F(GL, LeavesTheDocumentedStateForLaterSystems) {
   Scene s;
   ASSERT_TRUE(LoadSceneFile(s, "Scenes/Showcase"));
