@@ -16,7 +16,7 @@ struct SimOptions {
   std::string script;   // --script FILE: play the main scene's race under a scripted finger
   int races = 0;        // --races N: play N races of the main scene under an autopilot
   std::string autopilot = "aim";  // --autopilot NAME: hold, release, random or aim
-  int seed = 1;         // --seed S: the seed of a simulated run of races
+  int seed = 1;         // --seed S: seeds a simulated run of races
 };
 
 // Reads argv into `out`; false with `error` set when something is wrong.
