@@ -141,6 +141,19 @@ struct AabbCollect : btBroadphaseAabbCallback {
     return true;
   }
 };
+// How far a ray from `origin` can travel and still meet something: an
+// endless ray ends past the far corner of everything in the world.
+template <class Broadphase>
+float WorldReach(Broadphase& broadphase, Vec3 origin) {
+  btVector3 mn, mx;
+  broadphase.getBroadphaseAabb(mn, mx);
+  float reach = 0.0f;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
+    reach = std::max(reach, glm::length(corner - origin));
+  }
+  return reach + 1.0f;
+}
 }  // namespace
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
@@ -153,24 +166,15 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
   Impl::RefreshStatics(w, this);
   Impl::Sync(w, this);
   Vec3 dir = direction / len;
-  // An endless ray ends past the far corner of everything in the world.
-  btVector3 mn, mx;
-  w.broadphase.getBroadphaseAabb(mn, mx);
-  float reach = 0.0f;
-  for (int i = 0; i < 8; ++i) {
-    Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
-    reach = std::max(reach, glm::length(corner - origin));
-  }
-  float length = std::min(maxDistance, reach + 1.0f);
+  float length = std::min(maxDistance, WorldReach(w.broadphase, origin));
   if (!(length > 0.0f) || !std::isfinite(length)) return out;
   RayCallback cb;
   cb.self = this;
   cb.mask = mask;
   cb.triggers = triggers;
-  cb.all = false;
+  cb.all = true;
   cb.from = ToBt(origin);
   cb.to = ToBt(origin + dir * length);
-  cb.all = true;
   w.world.rayTest(cb.from, cb.to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
     if (a.collider != b.collider) return a.collider->creationIndex() < b.collider->creationIndex();
@@ -199,16 +203,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   Impl::Sync(w, this);
   Vec3 dir = direction / len;
   float length = maxDistance;
-  if (!std::isfinite(length)) {
-    btVector3 mn, mx;
-    w.broadphase.getBroadphaseAabb(mn, mx);
-    float reach = 0.0f;
-    for (int i = 0; i < 8; ++i) {
-      Vec3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
-      reach = std::max(reach, glm::length(corner - origin));
-    }
-    length = reach + 1.0f;
-  }
+  if (!std::isfinite(length)) length = WorldReach(w.broadphase, origin);
   RayCallback cb;
   cb.self = this;
   cb.mask = mask;
