@@ -18,8 +18,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // No EGL hint: on X11 SDL then opens the ES context through GLX, whose
+  // software path presents through shared memory; EGL's sends every frame
+  // down the X socket (about 4 ms a 1280x720 frame under Xvfb).
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
   ++g_videoUsers;
   auto w = std::unique_ptr<Window>(new Window());
