@@ -425,6 +425,13 @@ class GLRenderer {
     else
       shadowsOk_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // A software rasteriser draws nothing of a pass until it is flushed, so
+    // the frame would be prepared first and drawn after. Handing it over in
+    // pieces lets the drawing of the first ones overlap the preparing of the
+    // rest. Tiled phone GPUs would pay for a mid-frame flush: only here.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    handOverInPieces_ = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
   }
 
   ~GLRenderer() {
@@ -471,6 +478,8 @@ class GLRenderer {
   // Picks the material's program variant and sets its values.
   void UseMaterial(Material& m, bool receive);
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
+  // Counts triangles submitted to the colour pass and flushes every so many.
+  void HandOverInPieces(size_t triangles);
   void DrawSky(const Mat4& viewProj, Camera* cam);
   void DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round, RenderStats& stats);
   void Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
@@ -483,6 +492,8 @@ class GLRenderer {
   GLuint instanceBuffer_ = 0, dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   bool shadowsOk_ = false;
+  bool handOverInPieces_ = false;
+  size_t trianglesSinceFlush_ = 0;
   std::shared_ptr<Texture> white_;
   std::vector<Mat4> instances_;
   std::vector<float> depthOf_;  // view depth of each instance
@@ -716,7 +727,19 @@ void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, 
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(sm.indexCount / 3 * b.count);
     if (b.count > 1) ++stats.instancedBatches;
+    if (!depthOnly) HandOverInPieces(sm.indexCount / 3 * b.count);
   }
+}
+
+void GLRenderer::HandOverInPieces(size_t triangles) {
+  // A busy level is ten or so pieces a frame, each big enough that the
+  // extra pass over the screen's tiles stays cheap.
+  constexpr size_t kTrianglesAPiece = 5000;
+  if (!handOverInPieces_) return;
+  trianglesSinceFlush_ += triangles;
+  if (trianglesSinceFlush_ < kTrianglesAPiece) return;
+  trianglesSinceFlush_ = 0;
+  glFlush();
 }
 
 // A gradient sky whose bottom colour is its horizon colour is that one
