@@ -138,8 +138,9 @@ void L1(double& frameMs, int& drawCalls) {
   (void)cpuPerFrame;
   if (std::getenv("BENCH_VERBOSE")) {
     const RenderStats& st = s.GetSystem<RenderSystem>()->stats();
-    std::fprintf(stderr, "triangles %d visible %d culled %d casters %d cpu %.2f ms/frame (all threads)\n", st.triangles,
-                 st.visibleRenderers, st.culledRenderers, st.shadowCasters, cpuPerFrame);
+    std::fprintf(stderr, "triangles %d visible %d culled %d casters %d receivers %d cpu %.2f ms/frame (all threads)\n",
+                 st.triangles, st.visibleRenderers, st.culledRenderers, st.shadowCasters, st.shadowReceivers,
+                 cpuPerFrame);
     std::fprintf(stderr, "tick and draw calls %.2f ms, until drawn %.2f ms, present %.2f ms\n", tickMs / n, finishMs / n,
                  presentMs / n);
   }

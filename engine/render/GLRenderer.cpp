@@ -27,6 +27,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ShadowReach.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -506,6 +507,8 @@ class GLRenderer {
     bool visible;
   };
   std::vector<Seen> seen_;
+  std::vector<ShadowReach::Footprint> footprints_;  // of seen_, when shadows are on
+  ShadowReach reach_;
   std::vector<ColorVertex> verts_;
 
   // Frame values
@@ -942,10 +945,23 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       lightViewProj_ = Mat4(1.0f);
     }
 
+    // --- Where shadows can fall: the casters' footprints on the map --------
+    footprints_.resize(seen_.size());
+    if (shadowOn_) {
+      reach_.Reset(half);
+      for (size_t i = 0; i < seen_.size(); ++i) {
+        const Seen& sn = seen_[i];
+        if (!sn.r->castShadows && !sn.r->receiveShadows) continue;
+        footprints_[i] = ShadowReach::Of(*sn.bounds, lightView);
+        if (sn.r->castShadows) reach_.AddCaster(footprints_[i], sn.r);
+      }
+    }
+
     // --- Gather mesh draws --------------------------------------------------
     items_.clear();
     std::vector<Item> casters, transparent;
-    for (const Seen& sn : seen_) {
+    for (size_t i = 0; i < seen_.size(); ++i) {
+      const Seen& sn = seen_[i];
       MeshRenderer* r = sn.r;
       Mesh* mesh = sn.mesh;
       const Bounds& b = *sn.bounds;
@@ -953,14 +969,17 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       const bool visible = sn.visible;
       // On the shadow map: its shadow may land in view, or it may be
       // shadowed. Renderers off it draw without the shadow tap (it would
-      // read lit everywhere).
+      // read lit everywhere), and so do those no shadow can reach.
       bool onMap = false;
       if (shadowOn_ && (r->castShadows || r->receiveShadows)) {
         Vec3 lc = Vec3(lightView * Vec4(b.center, 1.0f));
         float ext = glm::length(b.extents);
         onMap = std::abs(lc.x) <= half.x + ext && std::abs(lc.y) <= half.y + ext;
       }
-      const bool casts = onMap && r->castShadows, receives = onMap && r->receiveShadows;
+      const bool casts = onMap && r->castShadows;
+      const bool receives =
+          onMap && r->receiveShadows && visible && (!mesh->convex || reach_.Reached(footprints_[i], r));
+      if (receives) ++stats.shadowReceivers;
       if (!visible && !casts) continue;
       // The lod by the size across on screen (an overestimate: the box's
       // diagonal). Its shadow, about as big on screen, uses the same one.

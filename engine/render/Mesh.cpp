@@ -56,6 +56,7 @@ void Mesh::MarkChanged() {
   RecalculateBounds();
   ++version_;
   lods.clear();
+  convex = false;
 }
 
 Mesh* Mesh::ForPixels(float pixels) {

@@ -65,8 +65,8 @@ class Mesh {
 
   // Coarser stand-ins, finest first: the renderer draws lods[i].mesh while
   // the mesh covers fewer than lods[i].belowPixels pixels across (on screen,
-  // or on the shadow map). They must have the same sub-meshes. MarkChanged
-  // drops them, as they no longer match.
+  // or on the shadow map). They must have the same sub-meshes and shape.
+  // MarkChanged drops them, as they no longer match.
   struct Lod {
     std::shared_ptr<Mesh> mesh;
     float belowPixels = 0;
@@ -74,6 +74,11 @@ class Mesh {
   std::vector<Lod> lods;
   // The mesh to draw at this size in pixels: this one or one of its lods.
   Mesh* ForPixels(float pixels);
+
+  // No face of a convex (or flat) mesh can hide another from the sun, so it
+  // never shadows itself: lit faces only take shadows from other casters.
+  // False unless the builder knows; MarkChanged clears it.
+  bool convex = false;
 
   // Renderer-owned GPU copy.
   std::unique_ptr<GpuResource> gpu;

@@ -184,6 +184,7 @@ void AddLods(Mesh& m, PrimitiveType type) {
     l->name = m.name + " (far)";
     build(*l);
     l->MarkChanged();
+    l->convex = m.convex;
     m.lods.push_back({l, belowPixels});
   };
   // Segment counts stay multiples of four, so the lods keep the extents.
@@ -238,6 +239,7 @@ std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type) {
     case PrimitiveType::Wedge: Wedge(*m); break;
   }
   m->MarkChanged();
+  m->convex = type != PrimitiveType::Torus;
   return m;
 }
 

@@ -11,7 +11,7 @@
 //   Wedge     1 x 1 x 1 ramp rising from y = -0.5 at z = -0.5 to y = 0.5 at z = 0.5
 // Every primitive is shared: one mesh per name for the whole run. The shared
 // round ones (Sphere, Capsule, Cylinder, Cone, Torus) carry coarser lods
-// for when they are small on screen.
+// for when they are small on screen. All but the Torus are convex.
 #include <memory>
 #include <string>
 

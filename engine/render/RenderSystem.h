@@ -35,6 +35,7 @@ struct RenderStats {
   int visibleRenderers = 0;   // mesh renderers inside the view
   int culledRenderers = 0;    // mesh renderers outside it
   int shadowCasters = 0;
+  int shadowReceivers = 0;    // renderers in view drawn with the shadow lookup
   int instancedBatches = 0;   // draws that covered more than one object
   int particles = 0;
 };

@@ -269,6 +269,53 @@ TEST_F(GL, SkyBelowTheHorizonShowsItsBottomColour) {
   }
 }
 
+// A sunny yard under a sun straight overhead: a lit ground, a slab floating
+// over one cube, another cube and a ring out in the open.
+struct Yard {
+  Scene s;
+  std::shared_ptr<Material> white = std::make_shared<Material>("Standard");
+  std::shared_ptr<Material> green = std::make_shared<Material>("Standard");
+  Yard() {
+    green->color = Color(0.5f, 0.75f, 0.4f, 1);
+    GameObject* cam = s.CreateObject("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->backgroundColor = Color(1, 0, 1, 1);
+    cam->transform().SetPosition(Vec3(0, 8, -10));
+    cam->transform().SetEulerAngles(Vec3(30, 0, 0));
+    GameObject* sun = s.CreateObject("Sun");
+    sun->transform().SetEulerAngles(Vec3(90, 0, 0));
+    sun->AddComponent<Light>();
+    Add("Plane", green, Vec3(0, 0, 10), Vec3(3, 1, 3))->castShadows = false;
+    Add("Cube", white, Vec3(-3, 4, 2), Vec3(3, 0.2f, 3));  // the slab
+    Add("Cube", white, Vec3(-3, 0.5f, 2), Vec3(1));         // under it
+    Add("Cube", white, Vec3(3, 0.5f, 2), Vec3(1));          // in the open
+    Add("Torus", white, Vec3(0, 0.5f, 6), Vec3(2));         // can shadow itself
+  }
+  MeshRenderer* Add(const char* mesh, std::shared_ptr<Material> mat, Vec3 pos, Vec3 scale) {
+    GameObject* go = s.CreateObject(mesh);
+    go->transform().SetPosition(pos);
+    go->transform().SetLocalScale(scale);
+    go->AddComponent<MeshFilter>()->SetMesh(Primitives::Get(mesh));
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(std::move(mat));
+    return r;
+  }
+};
+
+TEST_F(GL, ShadowsDarkenWhatIsUnderACasterAndTheRestSkipsTheLookup) {
+  Yard y;
+  Image img = Frame(y.s);
+  Save(img, "yard.png");
+  const RenderStats& st = y.s.GetSystem<RenderSystem>()->stats();
+  EXPECT_EQ(st.shadowReceivers, 3) << "the ground, the cube under the slab and the ring";
+  Color under = img.At(Screen({-3, 1.001f, 2})), open = img.At(Screen({3, 1.001f, 2}));
+  Vec3 lit = glm::min(Vec3(RenderSettings::ambientLight) + Vec3(Light::main()->color), Vec3(1));
+  EXPECT_TRUE(Near(open, lit, 6 / 255.0f)) << "top of the cube in the open";
+  EXPECT_LT(Luma(under), Luma(open) - 0.1f) << "top of the cube under the slab";
+  Color groundShade = img.At(Screen({-4.2f, 0, 1})), groundOpen = img.At(Screen({0, 0, 1}));
+  EXPECT_LT(Luma(groundShade), Luma(groundOpen) * 0.85f) << "the slab's shadow on the ground";
+}
+
 TEST_F(GL, LeavesTheDocumentedStateForLaterSystems) {
   Scene s;
   ASSERT_TRUE(LoadSceneFile(s, "Scenes/Showcase"));

@@ -83,12 +83,15 @@ TEST_F(Headless, PrimitivesHaveDocumentedSizesAndOutwardFrontFaces) {
     EXPECT_EQ(m, Primitives::Get(c.name)) << "primitives are shared";
     CheckShape(*m, c);
     EXPECT_EQ(m->lods.empty(), !c.round);
+    // Flat ones cannot shadow themselves either: only the ring can.
+    EXPECT_EQ(m->convex, std::string(c.name) != "Torus");
     // Each lod is the same shape with fewer triangles, for a smaller size.
     size_t triangles = m->triangleCount();
     float below = 1e9f;
     for (const auto& l : m->lods) {
       ASSERT_TRUE(l.mesh);
       CheckShape(*l.mesh, c);
+      EXPECT_EQ(l.mesh->convex, m->convex);
       EXPECT_LT(l.mesh->triangleCount(), triangles);
       EXPECT_LT(l.belowPixels, below);
       triangles = l.mesh->triangleCount();
@@ -109,8 +112,10 @@ TEST_F(Headless, LodsAreChosenBySizeAndDroppedWhenTheMeshChanges) {
   // A lod with other sub-meshes than the mesh would draw the wrong materials.
   mid->submeshes = {{0, 6}, {6, 30}};
   EXPECT_EQ(m->ForPixels(20), m.get());
+  ASSERT_TRUE(m->convex);
   m->MarkChanged();
   EXPECT_TRUE(m->lods.empty());
+  EXPECT_FALSE(m->convex) << "a changed mesh may no longer be convex";
   EXPECT_EQ(m->ForPixels(1), m.get());
 }
 
