@@ -145,7 +145,8 @@ out vec4 fragColor;
 void main() {
   vec4 c = vBase;
 #ifdef SHADOW
-  c.rgb += vDirect.rgb * texture(uShadowMap, vShadow);
+  // Past the map's far side reads lit (float depth is compared unclamped).
+  c.rgb += vDirect.rgb * texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
 #endif
 #ifdef TEXTURE
   vec4 t = texture(uMainTex, vUV);
@@ -404,10 +405,12 @@ class GLRenderer {
     white_ = Texture::Solid(1, 1, Color(1.0f));
 
     // Shadow map: a depth texture compared in the shader (hardware 2x2 PCF).
+    // Float depth: a software sampler compares it as it is, where 24-bit
+    // depth is unpacked at every tap.
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

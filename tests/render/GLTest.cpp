@@ -126,14 +126,22 @@ TEST_F(GL, ShowcaseShowsSkyLightShadowAndFog) {
   EXPECT_TRUE(Near(inShadow, shadowed, 10 / 255.0f)) << "shadow strength";
 
   // Fog: the far white tower is pulled towards the fog colour by its distance.
+  auto fogAt = [&](Vec3 p) {
+    float d = glm::distance(p, cam->transform().position());
+    return (d - RenderSettings::fogStartDistance) / (RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
+  };
   Vec3 face{0, 10, 170};
-  float d = glm::distance(face, cam->transform().position());
-  float f = (d - RenderSettings::fogStartDistance) / (RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
+  float f = fogAt(face);
   Vec3 white = Vec3(1) * (ambient + Vec3(glm::dot(Vec3(0, 0, -1), -L)));
   Vec3 want = glm::min(glm::mix(white, fog, f), Vec3(1));
   Color far = img.At(Screen(face));
   EXPECT_TRUE(Near(far, want, 8 / 255.0f)) << "fogged tower";
   EXPECT_LT(glm::distance(Vec3(far), fog), glm::distance(glm::min(white, Vec3(1)), fog));
+
+  // Open ground far past the shadowed stretch is as lit as near open ground.
+  Vec3 farGround{-12, 0, 100};
+  Vec3 farLit = glm::mix(glm::min(ground * (ambient + Vec3(ndl)), Vec3(1)), fog, glm::clamp(fogAt(farGround), 0.0f, 1.0f));
+  EXPECT_TRUE(Near(img.At(Screen(farGround)), farLit, 8 / 255.0f)) << "far open ground";
 }
 
 // A row of boxes sharing a mesh and a material, seen by a camera with no
