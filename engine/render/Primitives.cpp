@@ -176,8 +176,10 @@ constexpr const char* kNames[] = {"Cube", "Sphere", "Cylinder", "Cone", "Capsule
                                   "Plane", "Quad", "Torus", "Wedge"};
 
 // Round shapes far away cover a few pixels: fewer segments there look the
-// same (a 16-sided outline and an 8-sided one differ by under a pixel below
-// 32 pixels across) and cost a quarter of the vertices.
+// same and cost a fraction of the vertices. An n-sided outline of a circle d
+// pixels across strays d/2 (1 - cos(180/n)) pixels inside it: 16 and 12
+// sides differ by half a pixel at 64 across, 16 and 8 by under a pixel at
+// 32; below 10 pixels 8 sides are a pixel-sized blob, below 4 a square is.
 void AddLods(Mesh& m, PrimitiveType type) {
   auto lod = [&](float belowPixels, auto build) {
     auto l = std::make_shared<Mesh>();
@@ -190,15 +192,24 @@ void AddLods(Mesh& m, PrimitiveType type) {
   // Segment counts stay multiples of four, so the lods keep the extents.
   switch (type) {
     case PrimitiveType::Sphere:
+      lod(64, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 12, 8); });
       lod(32, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 6); });
       lod(10, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 4); });
+      lod(4, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 4, 4); });
       break;
     case PrimitiveType::Capsule:
+      lod(64, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 12, 8); });
       lod(32, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 8, 6); });
       lod(10, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 8, 4); });
       break;
-    case PrimitiveType::Cylinder: lod(32, [](Mesh& l) { Cylinder(l, 0.5f, 2.0f, 8); }); break;
-    case PrimitiveType::Cone: lod(32, [](Mesh& l) { Cone(l, 8); }); break;
+    case PrimitiveType::Cylinder:
+      lod(32, [](Mesh& l) { Cylinder(l, 0.5f, 2.0f, 8); });
+      lod(4, [](Mesh& l) { Cylinder(l, 0.5f, 2.0f, 4); });
+      break;
+    case PrimitiveType::Cone:
+      lod(32, [](Mesh& l) { Cone(l, 8); });
+      lod(4, [](Mesh& l) { Cone(l, 4); });
+      break;
     case PrimitiveType::Torus:
       lod(32, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 12, 8); });
       lod(10, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 8, 4); });

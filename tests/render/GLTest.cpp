@@ -188,9 +188,13 @@ TEST_F(GL, FarRoundMeshesDrawTheirCoarserLods) {
   GameObject* go = c.s.CreateObject("Ball");
   go->AddComponent<MeshFilter>()->SetMesh(sphere);
   go->AddComponent<MeshRenderer>()->SetSharedMaterial(c.red);
+  // A 1 m ball spans about 1440 / distance pixels across the 960-pixel-high view.
+  ASSERT_EQ(sphere->lods.size(), 4u);
   const std::pair<float, size_t> cases[] = {{3, sphere->triangleCount()},
-                                            {100, sphere->lods[0].mesh->triangleCount()},
-                                            {400, sphere->lods[1].mesh->triangleCount()}};
+                                            {30, sphere->lods[0].mesh->triangleCount()},
+                                            {100, sphere->lods[1].mesh->triangleCount()},
+                                            {250, sphere->lods[2].mesh->triangleCount()},
+                                            {450, sphere->lods[3].mesh->triangleCount()}};
   for (auto [distance, triangles] : cases) {
     go->transform().SetPosition(Vec3(0, 0, distance));
     Frame(c.s);
