@@ -98,8 +98,9 @@ uniform vec2 uShadow;       // strength (0 when not received), bias
 uniform vec3 uCameraPos;
 uniform vec3 uFog;          // start, 1 / (end - start), on
 out vec4 vBase;             // rgb colour in full shadow, a alpha
-out vec4 vDirect;           // rgb sunlight the shadow takes, a fog amount (clamped per pixel)
+out float vFog;             // fog amount (clamped per pixel)
 #ifdef SHADOW
+out vec3 vDirect;           // sunlight the shadow takes
 out vec3 vShadow;
 #endif
 #ifdef TEXTURE
@@ -113,8 +114,9 @@ void main() {
   vec3 sun = albedo.rgb * uLightColor * ndl;
   vec3 lit = albedo.rgb * uAmbient + sun * (1.0 - uShadow.x);
   vBase = vec4(mix(albedo.rgb, lit, uLit), max(albedo.a, uOpaque));
-  vDirect = vec4(sun * (uShadow.x * uLit), uFog.z * (distance(w.xyz, uCameraPos) - uFog.x) * uFog.y);
+  vFog = uFog.z * (distance(w.xyz, uCameraPos) - uFog.x) * uFog.y;
 #ifdef SHADOW
+  vDirect = sun * (uShadow.x * uLit);
   vec4 l = uLightViewProj * w;  // orthographic: w is 1
   float bias = uShadow.y * (1.0 + 2.0 * (1.0 - ndl));
   vShadow = vec3(l.xy * 0.5 + 0.5, l.z * 0.5 + 0.5 - bias);
@@ -132,9 +134,10 @@ precision highp sampler2DShadow;
 uniform vec3 uFogColor;
 uniform float uOpaque;
 in vec4 vBase;
-in vec4 vDirect;
+in float vFog;
 #ifdef SHADOW
 uniform sampler2DShadow uShadowMap;
+in vec3 vDirect;
 in vec3 vShadow;
 #endif
 #ifdef TEXTURE
@@ -146,13 +149,13 @@ void main() {
   vec4 c = vBase;
 #ifdef SHADOW
   // Past the map's far side reads lit (float depth is compared unclamped).
-  c.rgb += vDirect.rgb * texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
+  c.rgb += vDirect * texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
 #endif
 #ifdef TEXTURE
   vec4 t = texture(uMainTex, vUV);
   c = vec4(c.rgb * t.rgb, max(c.a * t.a, uOpaque));
 #endif
-  fragColor = vec4(mix(c.rgb, uFogColor, clamp(vDirect.a, 0.0, 1.0)), c.a);
+  fragColor = vec4(mix(c.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 
