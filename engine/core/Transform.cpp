@@ -10,7 +10,7 @@ namespace updraft {
 namespace {
 // Never reset (StaticState): only whether it moved is ever read, and a reset
 // could make a moved counter read as unmoved.
-uint64_t g_changeCount = 0;
+uint64_t g_watchedChangeCount = 0;
 }  // namespace
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -91,11 +91,16 @@ Transform* Transform::root() {
   return t;
 }
 
-uint64_t Transform::changeCount() { return g_changeCount; }
+uint64_t Transform::watchedChangeCount() { return g_watchedChangeCount; }
+
+void Transform::Watch(bool on) const {
+  if (on) ++watchers_;
+  else if (watchers_ > 0) --watchers_;
+}
 
 void Transform::MarkDirty() {
   ++version_;
-  ++g_changeCount;
+  if (watchers_) ++g_watchedChangeCount;
   if (dirty_) {
     // Children of a dirty transform are dirty already; still bump versions.
     for (auto* c : children_) c->MarkDirty();

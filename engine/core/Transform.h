@@ -65,9 +65,12 @@ class Transform : public Object {
   // Bumped whenever the world pose may have changed; lets physics and the
   // renderer skip transforms that did not move.
   uint32_t version() const { return version_; }
-  // Counts changes of every transform in the process; when it has not moved,
-  // no version() has either (lets physics skip a scan for moved transforms).
-  static uint64_t changeCount();
+  // A watched transform (physics watches those of static colliders) counts
+  // its changes, and its parents' that move it, in watchedChangeCount():
+  // when that has not moved, no watched version() has either, so a scan for
+  // moved statics can be skipped while the camera and bodies move.
+  void Watch(bool on) const;
+  static uint64_t watchedChangeCount();
 
  private:
   friend class GameObject;
@@ -85,7 +88,8 @@ class Transform : public Object {
   mutable Mat4 world_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
-  uint32_t version_ = 0;
+  mutable uint16_t watchers_ = 0;  // bookkeeping, not pose
+  uint32_t version_ = 0;  // last, where physics prefetches it
 };
 
 }  // namespace updraft

@@ -182,7 +182,7 @@ void PhysicsWorld::Impl::ConfigureBodyKind(Rigidbody* b) {
 void PhysicsWorld::Impl::DetachCollider(Impl& w, Collider* c) {
   if (c->worldIndex_ >= 0) {
     auto slot = static_cast<size_t>(c->worldIndex_);
-    w.ridingStatics -= w.statics[slot].rides;
+    w.statics[slot].transform->Watch(false);
     w.statics[slot] = w.statics.back();
     w.statics[slot].collider->worldIndex_ = c->worldIndex_;
     w.statics.pop_back();
@@ -349,17 +349,16 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
     obj->forceActivationState(ISLAND_SLEEPING);
     obj->setWorldTransform(Pose(pos, rot));
     c->worldIndex_ = static_cast<int>(w.statics.size());
-    bool rides = c->shape() == ColliderShape::Mesh && w.BodyAbove(c, self);
-    w.ridingStatics += rides;
-    w.statics.push_back(StaticEntry{&t, t.version(), c, rides});
+    w.statics.push_back(StaticEntry{&t, t.version(), c});
+    t.Watch(true);
   }
   w.AddHidden(obj);
 }
 
 // Static colliders whose transforms moved since we last looked.
 void PhysicsWorld::Impl::RefreshStatics(Impl& w, PhysicsWorld* self) {
-  if (Transform::changeCount() == w.scannedAt) return;  // nothing anywhere has moved
-  w.scannedAt = Transform::changeCount();
+  if (Transform::watchedChangeCount() == w.scannedAt) return;  // no static has moved
+  w.scannedAt = Transform::watchedChangeCount();
   w.reconsider.clear();
   StaticEntry* e = w.statics.data();
   const size_t n = w.statics.size();

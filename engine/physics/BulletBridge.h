@@ -173,7 +173,6 @@ struct StaticEntry {
   const Transform* transform;
   uint32_t version;
   Collider* collider;
-  bool rides;  // a mesh below a body: moves when the body does
 };
 
 struct Touch {
@@ -214,9 +213,8 @@ struct PhysicsWorld::Impl {
   // Collider objects added to the broadphase since its trees were last
   // rebuilt; trees grown one insertion at a time get lopsided.
   size_t treeGrowth = 0;
-  // Transform::changeCount() when the statics were last scanned.
+  // Transform::watchedChangeCount() when the statics were last scanned.
   uint64_t scannedAt = ~uint64_t(0);
-  size_t ridingStatics = 0;  // statics with rides set
 
   // Everything Bullet we own, so the destructor never needs a component.
   std::unordered_set<btCollisionObject*> ownObjects;  // collider objects, in the broadphase only
@@ -273,14 +271,6 @@ struct PhysicsWorld::Impl {
 
   static const btCompoundShape* CompoundOf(const Rigidbody* b) { return b->btCompound_; }
   static Vec3 CcdCentreOf(const Rigidbody* b) { return b->ccdCentre_; }
-
-  // Whether a body of this world is on the object or above it.
-  bool BodyAbove(const Collider* c, const PhysicsWorld* self) const {
-    for (const Transform* t = &c->transform(); t; t = t->parent())
-      for (auto& comp : t->gameObject().components())
-        if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == self) return true;
-    return false;
-  }
 
   // The nearest body in this world on the collider's object or above it.
   Rigidbody* NearestBody(const Collider* c, const PhysicsWorld* self) const {

@@ -126,7 +126,6 @@ void PhysicsWorld::Step(float dt) {
   ++stepCount_;
 
   // Poses back to the transforms, parents first.
-  const uint64_t beforeWriteBack = Transform::changeCount();
   for (Rigidbody* b : w.bodies) {
     btRigidBody* rb = b->btBody_;
     if (b->isKinematic()) {
@@ -140,8 +139,6 @@ void PhysicsWorld::Step(float dt) {
     b->syncedVersion_ = t.version();
     Impl::PlaceBodyTriggers(w, b);
   }
-  // If only bodies moved since the scan, no static has: skip the next scan.
-  if (beforeWriteBack == w.scannedAt && w.ridingStatics == 0) w.scannedAt = Transform::changeCount();
 
   // Contacts that began in this step: collect first, then call.
   std::vector<ContactEvent> events;

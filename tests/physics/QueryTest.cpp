@@ -88,6 +88,20 @@ TEST_F(Queries, MovedStaticColliderIsFoundWhereItIsNow) {
   EXPECT_NEAR(hit->distance, 3.0f, 1e-3f);
 }
 
+TEST_F(Queries, StaticMovedByItsParentIsFoundWhereItIsNow) {
+  GameObject* holder = Object("holder", Vec3(0, 0, 5));
+  Box("post", Vec3(0), Vec3(1), false, &holder->transform());
+  GameObject* bystander = Object("bystander", Vec3(0));
+  ASSERT_TRUE(world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1)).has_value());
+  bystander->transform().SetPosition(Vec3(3, 0, 0));  // moves nothing physics holds
+  ASSERT_TRUE(world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1)).has_value());
+  holder->transform().SetPosition(Vec3(0, 0, -5));
+  auto hit = world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, -1));
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1)).has_value());
+}
+
 TEST_F(Queries, DegenerateRaysHitNothing) {
   EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(0)).has_value());
   EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(1, 0, 0), 0.0f).has_value());
