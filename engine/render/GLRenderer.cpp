@@ -173,10 +173,10 @@ precision mediump float;
 void main() {}
 )";
 
-// The sky: a grid over the screen on the far plane, drawn after the opaque
-// meshes so only uncovered pixels are shaded. The gradient is worked out at
-// the grid's corners and blended across each cell (within a level of the
-// exact curve at 32 rows); a pixel only takes its colour.
+// The sky: a grid over the screen, drawn before the meshes, which cover it.
+// The gradient is worked out at the grid's corners and blended across each
+// cell (within a level of the exact curve at 32 rows); a pixel only takes
+// its colour.
 constexpr int kSkyColumns = 8, kSkyRows = 32;
 const char* kSkyVS = R"(
 uniform mat4 uInvViewProj;
@@ -487,7 +487,8 @@ class GLRenderer {
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
   // Counts triangles submitted to the colour pass and flushes every so many.
   void HandOverInPieces(size_t triangles);
-  void DrawSky(const Mat4& viewProj, Camera* cam);
+  // Draws the gradient sky, if the scene has one (the draw counts).
+  bool DrawSky(const Mat4& viewProj);
   void DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round, RenderStats& stats);
   void Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
               std::vector<ColorVertex>& out) const;
@@ -758,12 +759,15 @@ static bool FlatBelowHorizon(Material& sky, Color& horizon) {
   return !sky.HasColor("_BottomColor") || sky.GetColor("_BottomColor") == horizon;
 }
 
-void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
+bool GLRenderer::DrawSky(const Mat4& viewProj) {
   Material* sky = RenderSettings::skybox.get();
-  if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) return;
-  // After the opaque meshes, at the far plane: only uncovered pixels shade.
+  if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) return false;
+  // First, with no depth test: the meshes drawn after cover it. It is the
+  // first work a software rasteriser gets while the meshes are prepared;
+  // drawn last it was a tail the frame waited for, and the few pixels it
+  // now shades behind tall meshes cost less than that.
+  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   Use(sky_, kSkyVS, kSkyFS, "sky");
   Mat4 inv = glm::inverse(viewProj);
@@ -777,8 +781,8 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glUniform1f(sky_.U("uExponent"), std::max(sky->GetFloat("_Exponent", 1.0f), 0.01f));
   glUniform2f(sky_.U("uCells"), float(kSkyColumns), float(kSkyRows));
   // Below the horizon such a sky is the horizon colour, which the frame was
-  // cleared to: rows of cells wholly down there are neither drawn nor depth
-  // tested. Same corner directions as the vertex shader.
+  // cleared to: rows of cells wholly down there are not drawn. Same corner
+  // directions as the vertex shader.
   int firstCell = 0, endCell = kSkyColumns * kSkyRows;
   if (Color flat; FlatBelowHorizon(*sky, flat)) {
     auto upward = [&](int cx, int cy) {
@@ -801,7 +805,8 @@ void GLRenderer::DrawSky(const Mat4& viewProj, Camera* cam) {
   glBindVertexArray(emptyVao_);
   if (endCell > firstCell) glDrawArrays(GL_TRIANGLES, 6 * firstCell, 6 * (endCell - firstCell));
   glDepthMask(GL_TRUE);
-  (void)cam;
+  glEnable(GL_DEPTH_TEST);
+  return true;
 }
 
 void GLRenderer::DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round,
@@ -1090,7 +1095,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glViewport(0, 0, w, h);
     }
 
-    // --- 2. Opaque meshes front to back, then the sky behind them ------------
+    // --- 2. The sky, then opaque meshes front to back ------------------------
     Color bg = cam->backgroundColor;
     // A sky that is one colour below the horizon leaves it to the clear.
     if (Material* sky = RenderSettings::skybox.get(); sky && sky->shaderKind() == ShaderKind::SkyGradient) {
@@ -1099,6 +1104,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     }
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (DrawSky(viewProj_)) ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // The shadow map is bound only for the batches that read it: using it
@@ -1116,8 +1122,6 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, nullptr, 1);
       ++stats.drawCalls;
     }
-    DrawSky(viewProj_, cam);
-    if (RenderSettings::skybox && RenderSettings::skybox->shaderKind() == ShaderKind::SkyGradient) ++stats.drawCalls;
 
     // --- 3. Transparent things ------------------------------------------------
     glEnable(GL_BLEND);
