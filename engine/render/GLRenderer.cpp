@@ -49,6 +49,7 @@ struct ContextState {
   bool active = false;
   int width = 0, height = 0;
   uint32_t generation = 0;
+  RenderContext::Submission submission = RenderContext::Submission::Auto;
 };
 ContextState g_ctx;
 }  // namespace
@@ -62,6 +63,8 @@ bool RenderContext::active() { return g_ctx.active; }
 int RenderContext::width() { return g_ctx.width; }
 int RenderContext::height() { return g_ctx.height; }
 uint32_t RenderContext::generation() { return g_ctx.generation; }
+void RenderContext::SetSubmission(Submission s) { g_ctx.submission = s; }
+RenderContext::Submission RenderContext::submission() { return g_ctx.submission; }
 void RenderContext::Resize(int width, int height) {
   g_ctx.width = width;
   g_ctx.height = height;
@@ -433,12 +436,9 @@ class GLRenderer {
       shadowsOk_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // A software rasteriser draws nothing of a pass until it is flushed, so
-    // the frame would be prepared first and drawn after. Handing it over in
-    // pieces lets the drawing of the first ones overlap the preparing of the
-    // rest. Tiled phone GPUs would pay for a mid-frame flush: only here.
+    // See RenderContext::Submission.
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    handOverInPieces_ = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+    softwareRasteriser_ = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
   }
 
   ~GLRenderer() {
@@ -487,6 +487,9 @@ class GLRenderer {
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
   // Counts triangles submitted to the colour pass and flushes every so many.
   void HandOverInPieces(size_t triangles);
+  // Clears the window's frame (to the sky's colour below the horizon when
+  // that is one colour) and draws the sky.
+  void ClearAndDrawSky(const Camera& cam, RenderStats& stats);
   // Draws the gradient sky, if the scene has one (the draw counts).
   bool DrawSky(const Mat4& viewProj);
   void DrawColorVerts(const std::vector<ColorVertex>& verts, GLenum mode, Material* mat, bool round, RenderStats& stats);
@@ -500,7 +503,8 @@ class GLRenderer {
   GLuint instanceBuffer_ = 0, dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   bool shadowsOk_ = false;
-  bool handOverInPieces_ = false;
+  bool softwareRasteriser_ = false;
+  bool handOverInPieces_ = false;  // this frame's way (RenderContext::Submission)
   size_t trianglesSinceFlush_ = 0;
   std::shared_ptr<Texture> white_;
   std::vector<Mat4> instances_;
@@ -759,6 +763,20 @@ static bool FlatBelowHorizon(Material& sky, Color& horizon) {
   return !sky.HasColor("_BottomColor") || sky.GetColor("_BottomColor") == horizon;
 }
 
+void GLRenderer::ClearAndDrawSky(const Camera& cam, RenderStats& stats) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, std::max(g_ctx.width, 1), std::max(g_ctx.height, 1));
+  Color bg = cam.backgroundColor;
+  // A sky that is one colour below the horizon leaves it to the clear.
+  if (Material* sky = RenderSettings::skybox.get(); sky && sky->shaderKind() == ShaderKind::SkyGradient) {
+    Color flat;
+    if (FlatBelowHorizon(*sky, flat)) bg = flat;
+  }
+  glClearColor(bg.r, bg.g, bg.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (DrawSky(viewProj_)) ++stats.drawCalls;
+}
+
 bool GLRenderer::DrawSky(const Mat4& viewProj) {
   Material* sky = RenderSettings::skybox.get();
   if (!sky || sky->shaderKind() != ShaderKind::SkyGradient) return false;
@@ -855,6 +873,9 @@ void GLRenderer::Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& 
 void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   stats = {};
   ++frame_;
+  using Submission = RenderContext::Submission;
+  handOverInPieces_ = g_ctx.submission == Submission::InPieces ||
+                      (g_ctx.submission == Submission::Auto && softwareRasteriser_);
   current_ = nullptr;
   const int w = std::max(g_ctx.width, 1), h = std::max(g_ctx.height, 1);
   Camera* cam = sys.ViewCamera(scene);
@@ -889,6 +910,13 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     shadowOn_ = light && light->shadows && shadowsOk_ && light->shadowStrength > 0;
     shadowStrength_ = light ? math::Clamp01(light->shadowStrength) : 0.0f;
     shadowBias_ = light ? light->shadowBias : 0.002f;
+    // Handed over in pieces, the rasteriser clears and draws the sky while
+    // the rest of the frame is prepared.
+    if (handOverInPieces_) {
+      ClearAndDrawSky(*cam, stats);
+      glFlush();
+    }
+
     // --- What is in view ----------------------------------------------------
     seen_.clear();
     const float dist = light ? std::min(light->shadowDistance, cam->farClipPlane) : 0.0f;
@@ -1096,15 +1124,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     }
 
     // --- 2. The sky, then opaque meshes front to back ------------------------
-    Color bg = cam->backgroundColor;
-    // A sky that is one colour below the horizon leaves it to the clear.
-    if (Material* sky = RenderSettings::skybox.get(); sky && sky->shaderKind() == ShaderKind::SkyGradient) {
-      Color flat;
-      if (FlatBelowHorizon(*sky, flat)) bg = flat;
-    }
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (DrawSky(viewProj_)) ++stats.drawCalls;
+    if (!handOverInPieces_) ClearAndDrawSky(*cam, stats);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // The shadow map is bound only for the batches that read it: using it

@@ -20,6 +20,16 @@ class RenderContext {
   static int height();
   // Bumped on every Attach: GPU copies made for an older context are remade.
   static uint32_t generation();
+
+  // How a frame is handed to the GL. A software rasteriser draws nothing
+  // until work is flushed to it, so it gets the frame in pieces: the clear
+  // and the sky first, then a flush every few thousand triangles. A GPU gets
+  // the shadow map and then the window's frame in one pass (a tiled one
+  // would reload the frame after a switch of targets). Auto picks by the
+  // driver's name; tests force either.
+  enum class Submission { Auto, OnePass, InPieces };
+  static void SetSubmission(Submission s);
+  static Submission submission();
 };
 
 // Reads the framebuffer bound for drawing (normally the window's back buffer

@@ -68,6 +68,7 @@ class GL : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    RenderContext::SetSubmission(RenderContext::Submission::Auto);
     StaticState::ResetAll();
   }
   Image Frame(Scene& s, int ticks = 1) {
@@ -86,12 +87,17 @@ class GL : public ::testing::Test {
   std::unique_ptr<Window> window_;
 };
 
-TEST_F(GL, ShowcaseShowsSkyLightShadowAndFog) {
+// The same picture whichever way the frame is handed to the GL (here a
+// software rasteriser, which takes it in pieces unless told otherwise).
+class Showcase : public GL, public ::testing::WithParamInterface<RenderContext::Submission> {};
+
+TEST_P(Showcase, ShowsSkyLightShadowAndFog) {
+  RenderContext::SetSubmission(GetParam());
   Scene s;
   LogCapture log;
   ASSERT_TRUE(LoadSceneFile(s, "Scenes/Showcase"));
   Image img = Frame(s, 30);
-  Save(img, "showcase.png");
+  Save(img, GetParam() == RenderContext::Submission::OnePass ? "showcase_one_pass.png" : "showcase.png");
   ASSERT_EQ(img.w, 540);
   ASSERT_EQ(img.h, 960);
   for (const auto& l : log.Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
@@ -143,6 +149,9 @@ TEST_F(GL, ShowcaseShowsSkyLightShadowAndFog) {
   Vec3 farLit = glm::mix(glm::min(ground * (ambient + Vec3(ndl)), Vec3(1)), fog, glm::clamp(fogAt(farGround), 0.0f, 1.0f));
   EXPECT_TRUE(Near(img.At(Screen(farGround)), farLit, 8 / 255.0f)) << "far open ground";
 }
+
+INSTANTIATE_TEST_SUITE_P(Submissions, Showcase,
+                         ::testing::Values(RenderContext::Submission::Auto, RenderContext::Submission::OnePass));
 
 // A row of boxes sharing a mesh and a material, seen by a camera with no
 // light (no shadow pass) and no sky (a plain clear).
