@@ -487,6 +487,9 @@ class GLRenderer {
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
   // Counts triangles submitted to the colour pass and flushes every so many.
   void HandOverInPieces(size_t triangles);
+  void FitShadowCamera(Vec3 recvLo, Vec3 recvHi, Vec2& half, Mat4& lightView);
+  void DrawEffects(RenderSystem& sys, RenderStats& stats);
+  void DrawShadowMap(const std::vector<Batch>& casters, RenderStats& stats);
   // Clears the window's frame (to the sky's colour below the horizon when
   // that is one colour) and draws the sky.
   void ClearAndDrawSky(const Camera& cam, RenderStats& stats);
@@ -870,6 +873,150 @@ void GLRenderer::Ribbon(const std::vector<Vec3>& pts, const std::vector<float>& 
   }
 }
 
+// The shadow camera: a box fitted around what receives shadows in the
+// slice (recvLo..recvHi), seen along the light. Sets lightViewProj_ and
+// gives the map's half size in metres (across, up) and the light's view.
+void GLRenderer::FitShadowCamera(Vec3 recvLo, Vec3 recvHi, Vec2& half, Mat4& lightView) {
+  half = Vec2(1.0f);
+  lightView = Mat4(1.0f);
+  lightViewProj_ = Mat4(1.0f);
+  if (!shadowOn_) return;
+  Vec3 up = std::abs(lightDir_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 rot = glm::lookAt(Vec3(0.0f), lightDir_, up);
+  Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner((i & 1) ? recvHi.x : recvLo.x, (i & 2) ? recvHi.y : recvLo.y, (i & 4) ? recvHi.z : recvLo.z);
+    Vec3 lc = Vec3(rot * Vec4(corner, 1.0f));
+    lo = glm::min(lo, lc);
+    hi = glm::max(hi, lc);
+  }
+  // Sizes in whole steps and the centre on whole texels, so the map's
+  // texels stay put on the ground while the camera moves.
+  constexpr float kStep = 4.0f;
+  half = Vec2(std::ceil((hi.x - lo.x) * 0.5f / kStep + 0.01f) * kStep,
+              std::ceil((hi.y - lo.y) * 0.5f / kStep + 0.01f) * kStep);
+  Vec2 texel = 2.0f * half / float(kShadowSize);
+  Vec3 lc = (lo + hi) * 0.5f;
+  lc.x = std::floor(lc.x / texel.x) * texel.x;
+  lc.y = std::floor(lc.y / texel.y) * texel.y;
+  Vec3 center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
+  // Casters up to 100 m towards the light from the receivers throw shadows.
+  float depthHalf = (hi.z - lo.z) * 0.5f, back = depthHalf + 100.0f;
+  lightView = glm::lookAt(center - lightDir_ * back, center, up);
+  Mat4 lightProj = glm::ortho(-half.x, half.x, -half.y, half.y, 0.1f, back + depthHalf + 1.0f);
+  lightViewProj_ = lightProj * lightView;
+}
+
+// The casters' depth seen from the light. Leaves the window's framebuffer
+// bound and front faces culled.
+void GLRenderer::DrawShadowMap(const std::vector<Batch>& casters, RenderStats& stats) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // The outermost texels stay at the far depth: lookups past the map's
+  // edge clamp onto them and read as lit, with no bounds test per pixel.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
+  // Only faces towards the light are nearest to it: the far sides of
+  // closed casters would be hidden anyway. The light's view (a
+  // right-handed look-at in our left-handed world) is mirrored, so the
+  // faces towards it wind the other way round on the map.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  Use(depth_, kDepthVS, kDepthFS, "depth");
+  glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  DrawBatches(casters, true, stats);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, std::max(g_ctx.width, 1), std::max(g_ctx.height, 1));
+}
+
+// Lines, trails, particles and debug lines, blended over the meshes.
+void GLRenderer::DrawEffects(RenderSystem& sys, RenderStats& stats) {
+  glDisable(GL_CULL_FACE);
+  for (LineRenderer* l : sys.lineRenderers()) {
+    if (!l->isActiveAndEnabled()) continue;
+    std::vector<Vec3> pts = l->WorldPoints();
+    if (pts.size() < 2) continue;
+    std::vector<float> widths(pts.size());
+    std::vector<Color> colors(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      float t = pts.size() > 1 ? float(i) / float(pts.size() - 1) : 0;
+      widths[i] = math::LerpUnclamped(l->startWidth, l->endWidth, t);
+      colors[i] = math::Lerp(l->startColor, l->endColor, t);
+    }
+    verts_.clear();
+    Ribbon(pts, widths, colors, verts_);
+    DrawColorVerts(verts_, GL_TRIANGLES, l->material.get(), false, stats);
+  }
+  float now = Time::time();
+  for (TrailRenderer* tr : sys.trailRenderers()) {
+    if (!tr->isActiveAndEnabled()) continue;
+    std::vector<Vec3> pts;
+    std::vector<float> ages;
+    for (const auto& p : tr->points()) {
+      pts.push_back(p.position);
+      ages.push_back(now - p.time);
+    }
+    if (tr->emitting && (pts.empty() || glm::distance(pts.back(), tr->transform().position()) > 1e-4f)) {
+      pts.push_back(tr->transform().position());
+      ages.push_back(0);
+    }
+    if (pts.size() < 2) continue;
+    std::vector<float> widths(pts.size());
+    std::vector<Color> colors(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      // Head (newest) at start values, tail (oldest) at end values.
+      float t = tr->time > 0 ? math::Clamp01(ages[i] / tr->time) : 1.0f;
+      widths[i] = math::LerpUnclamped(tr->startWidth, tr->endWidth, t);
+      colors[i] = math::Lerp(tr->startColor, tr->endColor, t);
+    }
+    verts_.clear();
+    Ribbon(pts, widths, colors, verts_);
+    DrawColorVerts(verts_, GL_TRIANGLES, tr->material.get(), false, stats);
+  }
+  for (ParticleSystem* ps : sys.particleSystems()) {
+    if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+    verts_.clear();
+    const Mat4& local = ps->transform().localToWorldMatrix();
+    for (const auto& p : ps->particles()) {
+      float t = math::Clamp01(p.age / p.lifetime);
+      Color c = p.color * math::Lerp(Color(1.0f), ps->endColor, t);
+      float s = p.size * math::LerpUnclamped(1.0f, ps->endSize, t) * 0.5f;
+      Vec3 pos = ps->main.worldSpace ? p.position : Vec3(local * Vec4(p.position, 1.0f));
+      Vec3 r = cameraRight_ * s, u = cameraUp_ * s;
+      ColorVertex q[4];
+      Vec3 corners[4] = {pos - r - u, pos + r - u, pos + r + u, pos - r + u};
+      Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k = 0; k < 4; ++k)
+        q[k] = {{corners[k].x, corners[k].y, corners[k].z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
+                {uvs[k].x, uvs[k].y}};
+      for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(q[k]);
+    }
+    stats.particles += ps->particleCount();
+    DrawColorVerts(verts_, GL_TRIANGLES, ps->material.get(), true, stats);
+  }
+  if (!DebugDraw::lines().empty()) {
+    verts_.clear();
+    for (const auto& l : DebugDraw::lines()) {
+      ColorVertex a{{l.a.x, l.a.y, l.a.z}, {ToByte(l.color.r), ToByte(l.color.g), ToByte(l.color.b), ToByte(l.color.a)}, {0.5f, 0.5f}};
+      ColorVertex b = a;
+      b.pos[0] = l.b.x;
+      b.pos[1] = l.b.y;
+      b.pos[2] = l.b.z;
+      verts_.push_back(a);
+      verts_.push_back(b);
+    }
+    glDisable(GL_DEPTH_TEST);
+    DrawColorVerts(verts_, GL_LINES, nullptr, false, stats);
+  }
+}
+
 void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   stats = {};
   ++frame_;
@@ -950,39 +1097,11 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       }
     }
 
-    // --- Shadow camera: a box fitted around what receives shadows in the
-    // slice, seen along the light ---------------------------------------------
+    // --- Shadow camera ------------------------------------------------------
     Vec2 half(1.0f);  // half size of the map in metres, across and up
     Mat4 lightView{1.0f};
     if (shadowOn_ && recvLo.x > recvHi.x) shadowOn_ = false;  // nothing near to shadow
-    if (shadowOn_) {
-      Vec3 up = std::abs(lightDir_.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-      Mat4 rot = glm::lookAt(Vec3(0.0f), lightDir_, up);
-      Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-      for (int i = 0; i < 8; ++i) {
-        Vec3 corner((i & 1) ? recvHi.x : recvLo.x, (i & 2) ? recvHi.y : recvLo.y, (i & 4) ? recvHi.z : recvLo.z);
-        Vec3 lc = Vec3(rot * Vec4(corner, 1.0f));
-        lo = glm::min(lo, lc);
-        hi = glm::max(hi, lc);
-      }
-      // Sizes in whole steps and the centre on whole texels, so the map's
-      // texels stay put on the ground while the camera moves.
-      constexpr float kStep = 4.0f;
-      half = Vec2(std::ceil((hi.x - lo.x) * 0.5f / kStep + 0.01f) * kStep,
-                  std::ceil((hi.y - lo.y) * 0.5f / kStep + 0.01f) * kStep);
-      Vec2 texel = 2.0f * half / float(kShadowSize);
-      Vec3 lc = (lo + hi) * 0.5f;
-      lc.x = std::floor(lc.x / texel.x) * texel.x;
-      lc.y = std::floor(lc.y / texel.y) * texel.y;
-      Vec3 center = Vec3(glm::inverse(rot) * Vec4(lc, 1.0f));
-      // Casters up to 100 m towards the light from the receivers throw shadows.
-      float depthHalf = (hi.z - lo.z) * 0.5f, back = depthHalf + 100.0f;
-      lightView = glm::lookAt(center - lightDir_ * back, center, up);
-      Mat4 lightProj = glm::ortho(-half.x, half.x, -half.y, half.y, 0.1f, back + depthHalf + 1.0f);
-      lightViewProj_ = lightProj * lightView;
-    } else {
-      lightViewProj_ = Mat4(1.0f);
-    }
+    FitShadowCamera(recvLo, recvHi, half, lightView);
 
     // --- Where shadows can fall: the casters' footprints on the map --------
     footprints_.resize(seen_.size());
@@ -1096,32 +1215,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
                  GL_STREAM_DRAW);
 
     // --- 1. Shadow map -------------------------------------------------------
-    if (shadowOn_) {
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-      glViewport(0, 0, kShadowSize, kShadowSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      // The outermost texels stay at the far depth: lookups past the map's
-      // edge clamp onto them and read as lit, with no bounds test per pixel.
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
-      // Only faces towards the light are nearest to it: the far sides of
-      // closed casters would be hidden anyway. The light's view (a
-      // right-handed look-at in our left-handed world) is mirrored, so the
-      // faces towards it wind the other way round on the map.
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 3.0f);
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      Use(depth_, kDepthVS, kDepthFS, "depth");
-      glUniformMatrix4fv(depth_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-      DrawBatches(shadowBatches, true, stats);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glDisable(GL_SCISSOR_TEST);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, w, h);
-    }
+    if (shadowOn_) DrawShadowMap(shadowBatches, stats);
 
     // --- 2. The sky, then opaque meshes front to back ------------------------
     if (!handOverInPieces_) ClearAndDrawSky(*cam, stats);
@@ -1148,83 +1242,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (!transparentBatches.empty()) DrawBatches(transparentBatches, false, stats);
-    glDisable(GL_CULL_FACE);
-    for (LineRenderer* l : sys.lineRenderers()) {
-      if (!l->isActiveAndEnabled()) continue;
-      std::vector<Vec3> pts = l->WorldPoints();
-      if (pts.size() < 2) continue;
-      std::vector<float> widths(pts.size());
-      std::vector<Color> colors(pts.size());
-      for (size_t i = 0; i < pts.size(); ++i) {
-        float t = pts.size() > 1 ? float(i) / float(pts.size() - 1) : 0;
-        widths[i] = math::LerpUnclamped(l->startWidth, l->endWidth, t);
-        colors[i] = math::Lerp(l->startColor, l->endColor, t);
-      }
-      verts_.clear();
-      Ribbon(pts, widths, colors, verts_);
-      DrawColorVerts(verts_, GL_TRIANGLES, l->material.get(), false, stats);
-    }
-    float now = Time::time();
-    for (TrailRenderer* tr : sys.trailRenderers()) {
-      if (!tr->isActiveAndEnabled()) continue;
-      std::vector<Vec3> pts;
-      std::vector<float> ages;
-      for (const auto& p : tr->points()) {
-        pts.push_back(p.position);
-        ages.push_back(now - p.time);
-      }
-      if (tr->emitting && (pts.empty() || glm::distance(pts.back(), tr->transform().position()) > 1e-4f)) {
-        pts.push_back(tr->transform().position());
-        ages.push_back(0);
-      }
-      if (pts.size() < 2) continue;
-      std::vector<float> widths(pts.size());
-      std::vector<Color> colors(pts.size());
-      for (size_t i = 0; i < pts.size(); ++i) {
-        // Head (newest) at start values, tail (oldest) at end values.
-        float t = tr->time > 0 ? math::Clamp01(ages[i] / tr->time) : 1.0f;
-        widths[i] = math::LerpUnclamped(tr->startWidth, tr->endWidth, t);
-        colors[i] = math::Lerp(tr->startColor, tr->endColor, t);
-      }
-      verts_.clear();
-      Ribbon(pts, widths, colors, verts_);
-      DrawColorVerts(verts_, GL_TRIANGLES, tr->material.get(), false, stats);
-    }
-    for (ParticleSystem* ps : sys.particleSystems()) {
-      if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
-      verts_.clear();
-      const Mat4& local = ps->transform().localToWorldMatrix();
-      for (const auto& p : ps->particles()) {
-        float t = math::Clamp01(p.age / p.lifetime);
-        Color c = p.color * math::Lerp(Color(1.0f), ps->endColor, t);
-        float s = p.size * math::LerpUnclamped(1.0f, ps->endSize, t) * 0.5f;
-        Vec3 pos = ps->main.worldSpace ? p.position : Vec3(local * Vec4(p.position, 1.0f));
-        Vec3 r = cameraRight_ * s, u = cameraUp_ * s;
-        ColorVertex q[4];
-        Vec3 corners[4] = {pos - r - u, pos + r - u, pos + r + u, pos - r + u};
-        Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k = 0; k < 4; ++k)
-          q[k] = {{corners[k].x, corners[k].y, corners[k].z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
-                  {uvs[k].x, uvs[k].y}};
-        for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(q[k]);
-      }
-      stats.particles += ps->particleCount();
-      DrawColorVerts(verts_, GL_TRIANGLES, ps->material.get(), true, stats);
-    }
-    if (!DebugDraw::lines().empty()) {
-      verts_.clear();
-      for (const auto& l : DebugDraw::lines()) {
-        ColorVertex a{{l.a.x, l.a.y, l.a.z}, {ToByte(l.color.r), ToByte(l.color.g), ToByte(l.color.b), ToByte(l.color.a)}, {0.5f, 0.5f}};
-        ColorVertex b = a;
-        b.pos[0] = l.b.x;
-        b.pos[1] = l.b.y;
-        b.pos[2] = l.b.z;
-        verts_.push_back(a);
-        verts_.push_back(b);
-      }
-      glDisable(GL_DEPTH_TEST);
-      DrawColorVerts(verts_, GL_LINES, nullptr, false, stats);
-    }
+    DrawEffects(sys, stats);
   }
   // The state promised in RenderSystem.h.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
