@@ -4,10 +4,12 @@
 // with a context attached (RenderContext), it draws the scene from the main
 // camera into the framebuffer:
 //   1. shadow map: shadow casters from the light (depth only)
-//   2. sky (or clear to the camera's background colour), opaque meshes,
+//   2. clear to the camera's background colour, the sky, opaque meshes,
 //      grouped by mesh and material and drawn instanced; objects outside the
 //      view are culled
 //   3. transparent meshes, lines, trails, particles, debug shapes
+// A software rasteriser gets the clear and the sky before step 1, and the
+// rest in pieces (RenderContext::Submission).
 //
 // GL state left behind for systems that draw later (UI, order > kOrder):
 // framebuffer 0 bound, viewport the whole drawable, depth test off, depth
