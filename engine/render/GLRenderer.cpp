@@ -490,6 +490,8 @@ class GLRenderer {
   void FitShadowCamera(Vec3 recvLo, Vec3 recvHi, Vec2& half, Mat4& lightView);
   void DrawEffects(RenderSystem& sys, RenderStats& stats);
   void DrawShadowMap(const std::vector<Batch>& casters, RenderStats& stats);
+  std::vector<Batch> MakeBatches(std::vector<Item>& list, bool byMaterial, bool sort);
+  void OrderOpaque(std::vector<Batch>& batches) const;
   // Clears the window's frame (to the sky's colour below the horizon when
   // that is one colour) and draws the sky.
   void ClearAndDrawSky(const Camera& cam, RenderStats& stats);
@@ -907,6 +909,47 @@ void GLRenderer::FitShadowCamera(Vec3 recvLo, Vec3 recvHi, Vec2& half, Mat4& lig
   lightViewProj_ = lightProj * lightView;
 }
 
+// Groups repeated mesh+material pairs (by material too when byMaterial) into
+// instanced batches, in the list's order unless sort; their instances go on
+// instances_ and their view depths on depthOf_.
+std::vector<GLRenderer::Batch> GLRenderer::MakeBatches(std::vector<Item>& list, bool byMaterial, bool sort) {
+  if (sort)
+    std::sort(list.begin(), list.end(), [byMaterial](const Item& a, const Item& b) {
+      if (byMaterial && a.mat != b.mat) return a.mat < b.mat;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.sub != b.sub) return a.sub < b.sub;
+      if (byMaterial && a.receive != b.receive) return a.receive < b.receive;
+      return a.depth < b.depth;  // front to back inside a batch
+    });
+  std::vector<Batch> out;
+  for (const Item& it : list) {
+    bool same = !out.empty() && out.back().mesh == it.mesh && out.back().sub == it.sub &&
+                (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive)) && sort;
+    if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, instances_.size(), 0});
+    instances_.push_back(*it.model);
+    depthOf_.push_back(it.depth);
+    ++out.back().count;
+  }
+  return out;
+}
+
+// Opaque batches in drawing order: those off the shadow map first, as their
+// vertices are worked out while the map is still being drawn; nearest first
+// within each, so the depth test spares hidden pixels.
+void GLRenderer::OrderOpaque(std::vector<Batch>& batches) const {
+  std::vector<float> nearest;
+  for (const Batch& b : batches) nearest.push_back(depthOf_[b.first]);
+  std::vector<size_t> order(batches.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (batches[a].receive != batches[b].receive) return !batches[a].receive;
+    return nearest[a] < nearest[b];
+  });
+  std::vector<Batch> sorted;
+  for (size_t i : order) sorted.push_back(batches[i]);
+  batches.swap(sorted);
+}
+
 // The casters' depth seen from the light. Leaves the window's framebuffer
 // bound and front faces culled.
 void GLRenderer::DrawShadowMap(const std::vector<Batch>& casters, RenderStats& stats) {
@@ -1159,46 +1202,11 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
     // Group repeated mesh+material pairs into instanced batches.
     instances_.clear();
     depthOf_.clear();
-    auto makeBatches = [&](std::vector<Item>& list, bool byMaterial, bool sort) {
-      if (sort)
-        std::sort(list.begin(), list.end(), [byMaterial](const Item& a, const Item& b) {
-          if (byMaterial && a.mat != b.mat) return a.mat < b.mat;
-          if (a.mesh != b.mesh) return a.mesh < b.mesh;
-          if (a.sub != b.sub) return a.sub < b.sub;
-          if (byMaterial && a.receive != b.receive) return a.receive < b.receive;
-          return a.depth < b.depth;  // front to back inside a batch
-        });
-      std::vector<Batch> out;
-      for (const Item& it : list) {
-        bool same = !out.empty() && out.back().mesh == it.mesh && out.back().sub == it.sub &&
-                    (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive)) && sort;
-        if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, instances_.size(), 0});
-        instances_.push_back(*it.model);
-        depthOf_.push_back(it.depth);
-        ++out.back().count;
-      }
-      return out;
-    };
-    std::vector<Batch> shadowBatches = makeBatches(casters, false, true);
-    std::vector<Batch> opaqueBatches = makeBatches(items_, true, true);
-    // Nearest batches first, so the depth test spares hidden pixels.
-    {
-      std::vector<float> nearest;
-      for (const Batch& b : opaqueBatches) nearest.push_back(depthOf_[b.first]);
-      std::vector<size_t> order(opaqueBatches.size());
-      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-      // Batches off the shadow map first: their vertices are worked out
-      // while the map is still being drawn.
-      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (opaqueBatches[a].receive != opaqueBatches[b].receive) return !opaqueBatches[a].receive;
-        return nearest[a] < nearest[b];
-      });
-      std::vector<Batch> sorted;
-      for (size_t i : order) sorted.push_back(opaqueBatches[i]);
-      opaqueBatches.swap(sorted);
-    }
+    std::vector<Batch> shadowBatches = MakeBatches(casters, false, true);
+    std::vector<Batch> opaqueBatches = MakeBatches(items_, true, true);
+    OrderOpaque(opaqueBatches);
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    std::vector<Batch> transparentBatches = makeBatches(transparent, true, false);
+    std::vector<Batch> transparentBatches = MakeBatches(transparent, true, false);
     // Solid debug spheres: one instance each, unlit.
     static Material debugMat("Unlit");
     std::vector<std::pair<Batch, Color>> debugSpheres;
