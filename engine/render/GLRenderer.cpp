@@ -1063,6 +1063,7 @@ void GLRenderer::DrawEffects(RenderSystem& sys, RenderStats& stats) {
 void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   stats = {};
   ++frame_;
+  trianglesSinceFlush_ = 0;
   using Submission = RenderContext::Submission;
   handOverInPieces_ = g_ctx.submission == Submission::InPieces ||
                       (g_ctx.submission == Submission::Auto && softwareRasteriser_);
@@ -1171,12 +1172,7 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
       // On the shadow map: its shadow may land in view, or it may be
       // shadowed. Renderers off it draw without the shadow tap (it would
       // read lit everywhere), and so do those no shadow can reach.
-      bool onMap = false;
-      if (shadowOn_ && (r->castShadows || r->receiveShadows)) {
-        Vec3 lc = Vec3(lightView * Vec4(b.center, 1.0f));
-        float ext = glm::length(b.extents);
-        onMap = std::abs(lc.x) <= half.x + ext && std::abs(lc.y) <= half.y + ext;
-      }
+      const bool onMap = shadowOn_ && (r->castShadows || r->receiveShadows) && reach_.OnMap(footprints_[i]);
       const bool casts = onMap && r->castShadows;
       const bool receives =
           onMap && r->receiveShadows && visible && (!mesh->convex || reach_.Reached(footprints_[i], r));

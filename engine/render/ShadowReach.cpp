@@ -36,6 +36,11 @@ bool ShadowReach::CellRange(const Footprint& f, int& x0, int& y0, int& x1, int& 
   return true;
 }
 
+bool ShadowReach::OnMap(const Footprint& f) const {
+  int x0, y0, x1, y1;
+  return CellRange(f, x0, y0, x1, y1);
+}
+
 void ShadowReach::AddCaster(const Footprint& f, const void* owner) {
   int x0, y0, x1, y1;
   if (!CellRange(f, x0, y0, x1, y1)) return;  // its shadow is not on the map

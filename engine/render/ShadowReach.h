@@ -26,6 +26,8 @@ class ShadowReach {
   // Forgets the casters; footprints are kept in cells over the square of
   // `halfSize` metres around the light view's axis (the shadow map).
   void Reset(Vec2 halfSize);
+  // Whether any of `f` lies on the map.
+  bool OnMap(const Footprint& f) const;
   void AddCaster(const Footprint& f, const void* owner);
   // True when a caster other than `self` covers part of `f` from nearer the
   // light than `f`'s far side.
