@@ -43,6 +43,8 @@ TEST(ShadowReach, OnlyReceiversBelowAnotherCasterAreReached) {
       {"off the map", Box({-3, 0.5f, 40}, {1, 1, 1}), false},
   };
   for (const Case& c : cases) EXPECT_EQ(sun.reach.Reached(sun.Of(c.box), nullptr), c.reached) << c.what;
+  EXPECT_TRUE(sun.reach.OnMap(sun.Of(Box({9.8f, 0.5f, 0}, {1, 1, 1})))) << "partly on it";
+  EXPECT_FALSE(sun.reach.OnMap(sun.Of(Box({-3, 0.5f, 40}, {1, 1, 1}))));
   EXPECT_FALSE(sun.reach.Reached(sun.Of(Box({-3, 4, 0}, {4, 0.2f, 4})), &slab)) << "its own shadow";
 }
 
