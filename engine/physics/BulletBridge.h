@@ -263,6 +263,11 @@ struct PhysicsWorld::Impl {
   static void RefreshStatics(Impl& w, PhysicsWorld* self);
   // PhysicsWorld.cpp
   static void Sync(Impl& w, PhysicsWorld* self);
+  // Queries.cpp
+  // Bullet up to date with the scene before a query (or reading the debug
+  // shapes): colliders, then moved
+  // statics, then the colliders those moves made change.
+  static void ReadyForQuery(Impl& w, PhysicsWorld* self);
   // Joints.cpp
   static void BuildPendingJoints(Impl& w, PhysicsWorld* self);
   // Contacts.cpp

@@ -9,9 +9,7 @@ using namespace physics_detail;
 
 void PhysicsWorld::RecordDebugShapes() {
   Impl& w = *impl_;
-  Impl::Sync(w, this);
-  Impl::RefreshStatics(w, this);
-  Impl::Sync(w, this);
+  Impl::ReadyForQuery(w, this);
   debugShapes_.clear();
   auto add = [this](const Collider* c, const btCollisionShape* shape, const btTransform& pose, bool isStatic) {
     DebugShape d;

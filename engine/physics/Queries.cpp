@@ -86,6 +86,9 @@ bool ColliderMatches(const Collider* c, const PhysicsWorld* self, LayerMask mask
 }
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers, bool every,
+              Vec3 start, Vec3 end)
+      : self(world), mask(layers), triggers(withTriggers), all(every), from(ToBt(start)), to(ToBt(end)) {}
   const PhysicsWorld* self;
   LayerMask mask;
   QueryTriggerInteraction triggers;
@@ -154,27 +157,32 @@ float WorldReach(Broadphase& broadphase, Vec3 origin) {
   }
   return reach + 1.0f;
 }
+// The unit direction of a ray; false for one that meets nothing (not
+// finite, no direction or no length).
+bool RayDirection(Vec3 origin, Vec3 direction, float maxDistance, Vec3& dir) {
+  float len = glm::length(direction);
+  if (!Finite(origin) || !std::isfinite(len) || len < 1e-8f || !(maxDistance > 0.0f)) return false;
+  dir = direction / len;
+  return true;
+}
 }  // namespace
+
+void PhysicsWorld::Impl::ReadyForQuery(Impl& w, PhysicsWorld* self) {
+  Sync(w, self);
+  RefreshStatics(w, self);
+  Sync(w, self);
+}
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                                  QueryTriggerInteraction triggers) {
   Impl& w = *impl_;
   std::vector<RaycastHit> out;
-  float len = glm::length(direction);
-  if (!Finite(origin) || !std::isfinite(len) || len < 1e-8f || !(maxDistance > 0.0f)) return out;
-  Impl::Sync(w, this);
-  Impl::RefreshStatics(w, this);
-  Impl::Sync(w, this);
-  Vec3 dir = direction / len;
+  Vec3 dir;
+  if (!RayDirection(origin, direction, maxDistance, dir)) return out;
+  Impl::ReadyForQuery(w, this);
   float length = std::min(maxDistance, WorldReach(w.broadphase, origin));
   if (!(length > 0.0f) || !std::isfinite(length)) return out;
-  RayCallback cb;
-  cb.self = this;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  cb.all = true;
-  cb.from = ToBt(origin);
-  cb.to = ToBt(origin + dir * length);
+  RayCallback cb(this, mask, triggers, true, origin, origin + dir * length);
   w.world.rayTest(cb.from, cb.to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
     if (a.collider != b.collider) return a.collider->creationIndex() < b.collider->creationIndex();
@@ -196,21 +204,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
                            QueryTriggerInteraction triggers) {
   Impl& w = *impl_;
-  float len = glm::length(direction);
-  if (!Finite(origin) || !std::isfinite(len) || len < 1e-8f || !(maxDistance > 0.0f)) return false;
-  Impl::Sync(w, this);
-  Impl::RefreshStatics(w, this);
-  Impl::Sync(w, this);
-  Vec3 dir = direction / len;
+  Vec3 dir;
+  if (!RayDirection(origin, direction, maxDistance, dir)) return false;
+  Impl::ReadyForQuery(w, this);
   float length = maxDistance;
   if (!std::isfinite(length)) length = WorldReach(w.broadphase, origin);
-  RayCallback cb;
-  cb.self = this;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  cb.all = false;
-  cb.from = ToBt(origin);
-  cb.to = ToBt(origin + dir * length);
+  RayCallback cb(this, mask, triggers, false, origin, origin + dir * length);
   w.world.rayTest(cb.from, cb.to, cb);
   if (cb.hits.empty()) return false;
   const auto& h = cb.hits[0];
@@ -231,9 +230,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
   Impl& w = *impl_;
   std::vector<Collider*> out;
   if (!Finite(centre) || !std::isfinite(radius) || radius < 0.0f) return out;
-  Impl::Sync(w, this);
-  Impl::RefreshStatics(w, this);
-  Impl::Sync(w, this);
+  Impl::ReadyForQuery(w, this);
   AabbCollect found;
   btVector3 c = ToBt(centre), ext(radius, radius, radius);
   w.broadphase.aabbTest(c - ext, c + ext, found);
