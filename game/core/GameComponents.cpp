@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
+#include "game/camera/CameraDirt.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterController.h"
@@ -33,6 +34,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<GliderBehaviour>();
   ComponentRegistry::Register<CrownBehaviour>();
   ComponentRegistry::Register<CharacterRagdoll>();
+  // Camera and screen effects.
+  ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
 }

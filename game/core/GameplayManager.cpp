@@ -24,6 +24,7 @@ namespace updraft::game {
 GameplayState GameplayManager::state = GameplayState::Home_Waiting;
 std::optional<GameplayManager::PlayerList> GameplayManager::players;
 Ref<LevelConstructor> GameplayManager::constructor;
+RewardBreakdown GameplayManager::lastReward;
 Event<GameplayState> GameplayManager::OnChangeState;
 Event<> GameplayManager::OnStart;
 Event<int32_t, int32_t, float> GameplayManager::OnCrash;
@@ -36,6 +37,7 @@ StaticReset reset_([] {
   GameplayManager::state = GameplayState::Home_Waiting;
   GameplayManager::players.reset();
   GameplayManager::constructor = nullptr;
+  GameplayManager::lastReward = {};
   GameplayManager::OnChangeState.Clear();
   GameplayManager::OnStart.Clear();
   GameplayManager::OnCrash.Clear();
@@ -283,7 +285,8 @@ void GameplayManager::SetGameover() {
   const int32_t level = profile.level;
   const int32_t placing = user ? user->placement : -1;
   const int32_t coins = racer ? racer->Coins() : 0;
-  const int32_t reward = RewardManager::GetGameOverReward(level, placing, region, coins);
+  lastReward = RewardManager::GetGameOverBreakdown(level, placing, region, coins);
+  const int32_t reward = lastReward.total;
   // The reward and the level step are one save, made before any event
   // reports the race: a kill at any moment keeps both or neither.
   const bool won = placing == 0;
@@ -301,7 +304,8 @@ void GameplayManager::SetCrash() {
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t coins = racer ? racer->Coins() : 0;
-  const int32_t reward = RewardManager::GetCrashReward(level, progress, coins);
+  lastReward = RewardManager::GetCrashBreakdown(level, progress, coins);
+  const int32_t reward = lastReward.total;
   playedLevel = level;
   profile.AddGold(reward);
   OnCrash.Raise(user ? user->placement : -1, reward, progress);

@@ -18,6 +18,7 @@
 #include "game/core/GameplayState.h"
 #include "game/core/PlayerData.h"
 #include "game/level/AirstripRegionType.h"
+#include "game/progression/RewardBreakdown.h"
 
 namespace updraft::game {
 
@@ -41,6 +42,9 @@ class GameplayManager : public Component {
   static GameplayState state;
   static std::optional<PlayerList> players;  // absent until the first race is set up
   static Ref<LevelConstructor> constructor;
+  // How the last race's reward was made, written before OnGameover or
+  // OnCrash is raised (the game-over screen shows it as a receipt).
+  static RewardBreakdown lastReward;
 
   static Event<GameplayState> OnChangeState;
   static Event<> OnStart;

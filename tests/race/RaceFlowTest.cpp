@@ -205,6 +205,7 @@ TEST_F(RaceFlow, WithOneLineThereIsNoRivalAndEverySafeLandingWins) {
   const int reward = RewardManager::GetGameOverReward(0, 0, AirstripRegionType::Unknown, 7);
   ASSERT_EQ(gameovers.size(), 1u);
   EXPECT_EQ(gameovers[0], (std::vector<int>{0, reward, 0}));
+  EXPECT_EQ(GameplayManager::lastReward, RewardManager::GetGameOverBreakdown(0, 0, AirstripRegionType::Unknown, 7));
   EXPECT_EQ(profile->gold, reward);
   EXPECT_EQ(passed, std::vector<int>{1});
   EXPECT_EQ(states.back(), GameplayState::Game_Over);
@@ -247,6 +248,7 @@ TEST_F(RaceFlow, ACrashWhileRunningReportsNoPlacingAndTheProgressOfThatPoint) {
   ASSERT_EQ(crashes.size(), 1u);
   const int reward = RewardManager::GetCrashReward(0, 0.25f, 3);
   EXPECT_EQ(crashes[0], (std::vector<int>{-1, reward}));
+  EXPECT_EQ(GameplayManager::lastReward, RewardManager::GetCrashBreakdown(0, 0.25f, 3)) << "the receipt of this crash";
   EXPECT_FLOAT_EQ(crashProgress[0], 0.25f);
   EXPECT_EQ(profile->gold, reward);
   EXPECT_EQ(profile->level, 0) << "a crash never changes the level";
