@@ -18,6 +18,7 @@
 #include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
+#include "game/ui/UIComponents.h"
 
 namespace updraft::game {
 
@@ -38,6 +39,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
+  // Screens.
+  RegisterScreenComponents();
 }
 
 void PrepareGameRuntime() {
