@@ -17,6 +17,7 @@
 #include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
+#include "game/services/ServiceComponents.h"
 
 namespace updraft::game {
 
@@ -35,6 +36,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CharacterRagdoll>();
   // Level world.
   RegisterLevelComponents();
+  // Device services and developer aids.
+  RegisterServiceComponents();
 }
 
 void PrepareGameRuntime() {
