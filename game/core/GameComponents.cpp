@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
+#include "game/camera/CameraDirt.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterController.h"
@@ -18,6 +19,7 @@
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
 #include "game/services/ServiceComponents.h"
+#include "game/ui/UIComponents.h"
 
 namespace updraft::game {
 
@@ -34,8 +36,12 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<GliderBehaviour>();
   ComponentRegistry::Register<CrownBehaviour>();
   ComponentRegistry::Register<CharacterRagdoll>();
+  // Camera and screen effects.
+  ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
+  // Screens.
+  RegisterScreenComponents();
   // Device services and developer aids.
   RegisterServiceComponents();
 }
