@@ -15,6 +15,7 @@
 #include "game/progression/GameManager.h"
 #include "game/services/AnalyticsSettings.h"
 #include "game/services/QueuedAnalytics.h"
+#include "game/ui/StringUtils.h"
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -25,18 +26,6 @@ std::function<AnalyticsClients()> AnalyticsManager::clientFactory = &AnalyticsMa
 
 namespace {
 StaticReset reset_([] { AnalyticsManager::clientFactory = &AnalyticsManager::CreateNativeClients; });
-
-// "st", "nd", "rd" or "th" for a placing counted from 1.
-std::string OrdinalSuffix(int number) {
-  const int lastTwo = std::abs(number) % 100;
-  if (lastTwo >= 11 && lastTwo <= 13) return "th";
-  switch (std::abs(number) % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
-  }
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -147,7 +136,7 @@ void AnalyticsManager::SendActivation() {
 std::string AnalyticsManager::GetLevelString(int value) const { return fmt::format("Level {}", value + 1); }
 
 std::string AnalyticsManager::GetPlacingString(int placing) const {
-  return fmt::format("Finished in {}{}", placing + 1, Upper(OrdinalSuffix(placing + 1)));
+  return fmt::format("Finished in {}{}", placing + 1, Upper(StringUtils::GetCardinalNumberExtension(placing + 1)));
 }
 
 std::string AnalyticsManager::GetLandingString(AirstripRegionType type) const {
