@@ -18,6 +18,7 @@
 #include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
+#include "game/services/ServiceComponents.h"
 #include "game/ui/UIComponents.h"
 
 namespace updraft::game {
@@ -41,6 +42,8 @@ void RegisterGameComponents() {
   RegisterLevelComponents();
   // Screens.
   RegisterScreenComponents();
+  // Device services and developer aids.
+  RegisterServiceComponents();
 }
 
 void PrepareGameRuntime() {
