@@ -31,7 +31,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 
 using namespace updraft;
 
