@@ -21,6 +21,7 @@
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/UpgradeManager.h"
+#include "game/ui/UIComponents.h"
 
 namespace updraft::game {
 
@@ -45,6 +46,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
+  // Screens.
+  RegisterScreenComponents();
 }
 
 void PrepareGameRuntime() {

@@ -30,6 +30,7 @@ struct State {
   bool loaded = false;      // the file has been read (or there is no file)
   bool memoryOnly = false;  // tests: never touch the disk
   std::string dir;          // resolved folder, once loaded
+  bool keepBackup = false;  // the file as read is damaged: never make it the last good copy
 };
 State& S() {
   static State s;
@@ -163,6 +164,7 @@ void LoadFrom(const std::string& dir) {
   s.dir = dir;
   s.values.clear();
   s.loaded = true;
+  s.keepBackup = false;
   std::string main = PathIn(dir, "");
   std::string bak = PathIn(dir, ".bak");
   std::string tmp = PathIn(dir, ".tmp");
@@ -281,7 +283,9 @@ bool PreferenceStore::Save() {
   // replaces the backup, so a bad file never overwrites a good copy.
   bool present = false;
   std::string current;
-  if (ReadTextFile(main, current) && ParseStore(current, main, true)) {
+  if (s.keepBackup) {
+    present = false;  // the damaged file stays out of the backup; the new one replaces it
+  } else if (ReadTextFile(main, current) && ParseStore(current, main, true)) {
     if (!WriteAtomically(s.dir, PathIn(s.dir, ".bak"), current))
       Log::Error("{}: the backup copy could not be refreshed", main);
   } else if (fs::exists(main, ec)) {
@@ -292,7 +296,25 @@ bool PreferenceStore::Save() {
     Log::Error("{}: preferences not saved", main);
     return false;
   }
+  s.keepBackup = false;
   return true;
+}
+
+std::optional<std::string> PreferenceStore::GetBackupString(const std::string& key) {
+  EnsureLoaded();
+  if (S().memoryOnly) return std::nullopt;
+  bool present = false;
+  auto table = ReadStoreFile(PathIn(S().dir, ".bak"), true, &present);
+  if (!table) return std::nullopt;
+  auto it = table->find(key);
+  if (it == table->end()) return std::nullopt;
+  if (auto* text = std::get_if<std::string>(&it->second)) return *text;
+  return std::nullopt;
+}
+
+void PreferenceStore::KeepBackup() {
+  EnsureLoaded();
+  S().keepBackup = true;
 }
 
 }  // namespace updraft

@@ -21,6 +21,7 @@
 // StaticState::ResetAll() (tests) empties the store and keeps it in memory
 // only until SetDataDir names a folder, so a test never touches a player's
 // real profile.
+#include <optional>
 #include <string>
 
 namespace updraft {
@@ -37,6 +38,14 @@ class PreferenceStore {
   static void DeleteAll();
   // Writes the file (see above); true when it is on disk.
   static bool Save();
+
+  // The value of `key` in the last good copy ("prefs.json.bak"), when that
+  // copy reads back and holds a string there; nothing otherwise.
+  static std::optional<std::string> GetBackupString(const std::string& key);
+  // The values as read hold damage a caller has found (and mended): the next
+  // save keeps the last good copy as it is instead of replacing it with the
+  // file that was read.
+  static void KeepBackup();
 
   // Uses `dir` for the file from now on and reads what is there; an empty
   // `dir` means the default folder (environment, then per-user folder).
