@@ -21,6 +21,7 @@
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/UpgradeManager.h"
+#include "game/services/ServiceComponents.h"
 #include "game/ui/UIComponents.h"
 
 namespace updraft::game {
@@ -48,6 +49,8 @@ void RegisterGameComponents() {
   RegisterLevelComponents();
   // Screens.
   RegisterScreenComponents();
+  // Device services and developer aids.
+  RegisterServiceComponents();
 }
 
 void PrepareGameRuntime() {

@@ -27,11 +27,13 @@
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
+#include "engine/platform/SdlRumbleVibrator.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
 #include "game/GameComponents.h"
+#include "game/services/VibrationController.h"
 
 using namespace updraft;
 
@@ -159,6 +161,8 @@ int main(int argc, char** argv) {
     Log::Error("updraft: {}", error);
     return 1;
   }
+  // A controller that rumbles stands in for the phone's vibrator.
+  if (auto rumble = SdlRumbleVibrator::Create()) game::VibrationController::SetBackend(std::move(rumble));
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
