@@ -12,9 +12,9 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
-#include "game/characters/Autopilot.h"
-#include "game/characters/AutopilotRaces.h"
-#include "game/core/GameComponents.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/AutopilotRaces.h"
+#include "game/GameComponents.h"
 
 namespace updraft::sim {
 

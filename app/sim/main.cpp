@@ -15,7 +15,7 @@
 #include "engine/io/SceneFile.h"
 #include "app/sim/ScriptedRace.h"
 #include "app/sim/SimulatedRaces.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 
 namespace updraft::sim {
 namespace {

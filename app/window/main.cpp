@@ -32,7 +32,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/services/VibrationController.h"
 
 using namespace updraft;
