@@ -112,11 +112,9 @@ void UIUpgradeButton::BuyUpgrade() {
   // Only between races: a tap that reaches a button of a screen on its way
   // out buys nothing.
   if (GameplayManager::state != GameplayState::Home_Waiting) return;
-  UserData& user = GameManager::User();
-  const int32_t next = CurrentLevel(type) + 1;
-  const int32_t cost = GetLevelCost(next);
-  user.Gold(user.gold - cost);
-  user.SetUpgradeLevel(type, next);
+  // The price and the new level are saved in one write before any event
+  // reports them, so a kill never keeps one without the other.
+  UpgradeManager::BuyUpgrade(type);
   UpdateContentView();
 }
 
