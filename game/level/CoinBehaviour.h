@@ -7,7 +7,6 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "game/characters/CharacterState.h"
 #include "game/level/CollectableBehaviour.h"
 
 namespace updraft {
@@ -16,6 +15,8 @@ class ParticleSystem;
 }  // namespace updraft
 
 namespace updraft::game {
+
+enum class CharacterState : int32_t;
 
 class CoinBehaviour : public CollectableBehaviour {
   UPDRAFT_COMPONENT(CoinBehaviour)

@@ -9,7 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/level/GroundNode.h"
-#include "game/progression/RecordFields.h"
+#include "game/records/RecordFields.h"
 
 namespace updraft::game {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/level/RangeValue.h"
-#include "game/progression/RecordFields.h"
+#include "game/records/RecordFields.h"
 
 namespace updraft::game {
 
