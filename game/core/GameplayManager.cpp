@@ -180,6 +180,7 @@ std::shared_ptr<PlayerData> GameplayManager::GetEnemyPlayer(int32_t index) {
   auto* pilot = racer->gameObject().AddComponent<AIController>();
   LevelData record = LevelManager::GetLevel(GameManager::User().level);
   pilot->Initialize(racer, record.aiData, index);
+  if (auto user = UserPlayer()) pilot->userCharacter = user->character;
   UpdateCharacterStatus(*racer, record.aiData);
   return std::make_shared<PlayerData>(racer);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/StaticState.h"
-#include "game/level/ListUtils.h"
+#include "game/records/ListUtils.h"
 #include "game/progression/GameManager.h"
 
 namespace updraft::game {

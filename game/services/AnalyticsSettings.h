@@ -3,7 +3,7 @@
 // default) events stay in the local queue and nothing leaves the machine.
 #include <string>
 
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

@@ -12,7 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/ui/UI.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/progression/GameManager.h"
 #include "game/progression/UpgradeManager.h"
 
