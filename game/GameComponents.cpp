@@ -17,6 +17,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
+#include "game/devtools/DevtoolsComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
@@ -51,6 +52,7 @@ void RegisterGameComponents() {
   RegisterScreenComponents();
   // Device services and developer aids.
   RegisterServiceComponents();
+  RegisterDevtoolsComponents();
 }
 
 void PrepareGameRuntime() {
