@@ -30,6 +30,7 @@ Event<> GameplayManager::OnStart;
 Event<int32_t, int32_t, float> GameplayManager::OnCrash;
 Event<int32_t, int32_t, AirstripRegionType> GameplayManager::OnGameover;
 Event<int32_t> GameplayManager::OnPassLevel;
+int32_t GameplayManager::playedLevel = 0;
 
 namespace {
 StaticReset reset_([] {
@@ -42,6 +43,7 @@ StaticReset reset_([] {
   GameplayManager::OnCrash.Clear();
   GameplayManager::OnGameover.Clear();
   GameplayManager::OnPassLevel.Clear();
+  GameplayManager::playedLevel = 0;
 });
 }  // namespace
 
@@ -178,6 +180,7 @@ std::shared_ptr<PlayerData> GameplayManager::GetEnemyPlayer(int32_t index) {
   auto* pilot = racer->gameObject().AddComponent<AIController>();
   LevelData record = LevelManager::GetLevel(GameManager::User().level);
   pilot->Initialize(racer, record.aiData, index);
+  if (auto user = UserPlayer()) pilot->userCharacter = user->character;
   UpdateCharacterStatus(*racer, record.aiData);
   return std::make_shared<PlayerData>(racer);
 }
@@ -285,12 +288,13 @@ void GameplayManager::SetGameover() {
   const int32_t coins = racer ? racer->Coins() : 0;
   lastReward = RewardManager::GetGameOverBreakdown(level, placing, region, coins);
   const int32_t reward = lastReward.total;
-  profile.Gold(profile.gold + reward);
+  // The reward and the level step are one save, made before any event
+  // reports the race: a kill at any moment keeps both or neither.
+  const bool won = placing == 0;
+  playedLevel = level;
+  profile.Change(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0});
   OnGameover.Raise(placing, reward, region);
-  if (placing == 0) {
-    profile.Level(level + 1);
-    OnPassLevel.Raise(profile.level);
-  }
+  if (won) OnPassLevel.Raise(profile.level);
 }
 
 void GameplayManager::SetCrash() {
@@ -303,7 +307,8 @@ void GameplayManager::SetCrash() {
   const int32_t coins = racer ? racer->Coins() : 0;
   lastReward = RewardManager::GetCrashBreakdown(level, progress, coins);
   const int32_t reward = lastReward.total;
-  profile.Gold(profile.gold + reward);
+  playedLevel = level;
+  profile.AddGold(reward);
   OnCrash.Raise(user ? user->placement : -1, reward, progress);
 }
 

@@ -51,6 +51,10 @@ class GameplayManager : public Component {
   static Event<int32_t, int32_t, float> OnCrash;                 // placing, reward, level progress
   static Event<int32_t, int32_t, AirstripRegionType> OnGameover;  // placing, reward, landing region
   static Event<int32_t> OnPassLevel;                            // the new level
+  // The level the race that just ended was played at. A won race's level
+  // step is saved with its reward, before OnGameover, so listeners that name
+  // the level played read it here rather than from the profile.
+  static int32_t playedLevel;
 
   // Entry 0: the user's racer, or nothing.
   static std::shared_ptr<PlayerData> UserPlayer();
