@@ -8,10 +8,14 @@
 #include "engine/ui/UI.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/AIController.h"
+#include "game/characters/AnimatorDraft.h"
+#include "game/characters/BoostJetBehaviour.h"
+#include "game/characters/CharacterAnimator.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterController.h"
 #include "game/characters/CharacterRagdoll.h"
 #include "game/characters/CrownBehaviour.h"
+#include "game/characters/RagdollAnimator.h"
 #include "game/characters/GliderBehaviour.h"
 #include "game/characters/InputController.h"
 #include "game/core/GameplayManager.h"
@@ -34,6 +38,10 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<GliderBehaviour>();
   ComponentRegistry::Register<CrownBehaviour>();
   ComponentRegistry::Register<CharacterRagdoll>();
+  ComponentRegistry::Register<CharacterAnimator>();
+  ComponentRegistry::Register<RagdollAnimator>();
+  ComponentRegistry::Register<BoostJetBehaviour>();
+  RegisterAnimatorDrafts();
   // Camera and screen effects.
   ComponentRegistry::Register<CameraDirt>();
   // Level world.
