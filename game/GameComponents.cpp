@@ -35,6 +35,11 @@ void RegisterGameComponents() {
   // upgrade sets: a rule of the game that reaches from the level up to the
   // profile, so it is wired here, above both.
   LevelConstructor::baseSpeed = [] { return UpgradeManager::GetSpeed(GameManager::User().upgradeData.speedLevel).value; };
+  // The winner's pose at the end of a race follows the race's placings.
+  CharacterAnimator::placingOf = [](int32_t line) {
+    auto entry = GameplayManager::GetPlayerData(line);
+    return entry ? entry->Placing() : -1;
+  };
   // Game flow.
   ComponentRegistry::Register<GameplayManager>();
   ComponentRegistry::Register<TimeManager>();

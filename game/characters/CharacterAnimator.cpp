@@ -4,10 +4,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/io/Fields.h"
 #include "game/characters/CharacterBehaviour.h"
-#include "game/core/GameplayManager.h"
-#include "game/core/PlayerData.h"
 
 namespace updraft::game {
+
+std::function<int32_t(int32_t)> CharacterAnimator::placingOf;
 
 void CharacterAnimator::Visit(FieldVisitor& v) {
   Field(v, "character", character);
@@ -57,8 +57,7 @@ void CharacterAnimator::ShowGameoverPose() {
   if (!racer) return;
   const bool celebrate = static_cast<int32_t>(racer->GetLandingRegion()) >= static_cast<int32_t>(celebrationRegion);
   pose->SetBool("Celebrate", celebrate);
-  const auto entry = GameplayManager::GetPlayerData(racer->lineIndex);
-  pose->SetBool("Victory", entry && entry->Placing() == 0);
+  pose->SetBool("Victory", placingOf && placingOf(racer->lineIndex) == 0);
 }
 
 }  // namespace updraft::game

@@ -2,6 +2,9 @@
 // Turns the racer's state changes into the parameters of its two animation
 // state machines: the race body ("Running", "Flying") and the pose body shown
 // at the end of a race ("Celebrate", "Victory").
+#include <cstdint>
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/characters/CharacterState.h"
@@ -26,6 +29,10 @@ class CharacterAnimator : public Component {
   AirstripRegionType celebrationRegion = AirstripRegionType::Perfect;
 
   void UpdateBehaviour(CharacterState behaviour);
+
+  // The placing of the racer on a racing line (0 leads, -1 unplaced): the
+  // race above knows it and wires this in (RegisterGameComponents).
+  static std::function<int32_t(int32_t lineIndex)> placingOf;
 
   void Visit(FieldVisitor& v) override;
   void Awake() override;
