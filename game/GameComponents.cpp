@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
+#include "game/camera/CameraBehaviour.h"
+#include "game/camera/CameraCloudFog.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/AIController.h"
 #include "game/characters/AnimatorDraft.h"
@@ -19,7 +21,6 @@
 #include "game/characters/GliderBehaviour.h"
 #include "game/characters/InputController.h"
 #include "game/core/GameplayManager.h"
-#include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
 #include "game/level/LevelComponents.h"
 #include "game/level/LevelConstructor.h"
@@ -43,7 +44,6 @@ void RegisterGameComponents() {
   // Game flow.
   ComponentRegistry::Register<GameplayManager>();
   ComponentRegistry::Register<TimeManager>();
-  ComponentRegistry::Register<PlainFollowView>();
   // Characters.
   ComponentRegistry::Register<CharacterBehaviour>();
   ComponentRegistry::Register<InputController>();
@@ -57,6 +57,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<BoostJetBehaviour>();
   RegisterAnimatorDrafts();
   // Camera and screen effects.
+  ComponentRegistry::Register<CameraBehaviour>();
+  ComponentRegistry::Register<CameraCloudFog>();
   ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
