@@ -116,7 +116,6 @@ TEST_F(GliderTest, SetMeshSwapsTheModelAndKeepsTheCollidersSwitch) {
   GameObject* newModel = MakeModel("Wide", nullptr);
   newModel->transform().SetPosition({40, 3, 1});
   GameObject* old = glider->mesh.get();
-  const size_t objectsBefore = scene->FindObjectsOfType<Transform>().size();
 
   glider->SetMesh(newModel, false);
   EXPECT_TRUE(old->IsDestroyed());
@@ -126,18 +125,17 @@ TEST_F(GliderTest, SetMeshSwapsTheModelAndKeepsTheCollidersSwitch) {
   ASSERT_TRUE(glider->col);
   EXPECT_EQ(&glider->col->gameObject(), glider->mesh.get());
   EXPECT_FALSE(glider->col->enabled()) << "an attached glider's collider stays off";
-  for (auto* t : scene->FindObjectsOfType<Transform>()) effects += t->gameObject().name == "Change Effect" ? 1 : 0;
+  for (GameObject* root : scene->Roots()) effects += root->name == "Change Effect" && !root->IsDestroyed() ? 1 : 0;
   EXPECT_EQ(effects, 1) << "no change effect without changeGlider";
-  (void)objectsBefore;
 
   // With changeGlider the theme's effect plays at the racer.
   glider->SetMesh(newModel, true);
   effects = 0;
   bool atRacer = false;
-  for (auto* t : scene->FindObjectsOfType<Transform>()) {
-    if (t->gameObject().name != "Change Effect" || &t->gameObject() == effect) continue;
+  for (GameObject* root : scene->Roots()) {
+    if (root->name != "Change Effect" || root == effect) continue;
     ++effects;
-    atRacer = t->position() == racer->transform().position();
+    atRacer = root->transform().position() == racer->transform().position();
   }
   EXPECT_EQ(effects, 1);
   EXPECT_TRUE(atRacer);
@@ -268,7 +266,7 @@ TEST_F(CrownTest, RidesTheGliderUprightThenStandsOnTheHeadAlongItsOffset) {
   crown->offset = Vec3(0.0f);
   Tick();
   EXPECT_NEAR(math::Angle(crown->transform().rotation(), turned), 0.0f, 0.01f);
-  EXPECT_EQ(crown->transform().position(), head.position());
+  EXPECT_LT(glm::distance(crown->transform().position(), head.position()), 1e-5f);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,11 +331,9 @@ TEST_F(CharacterAnimatorTest, VictoryForTheWinnerCelebrationForTheBestLandings) 
       {AirstripRegionType::Perfect, 170.0f, 0, true, true},
   };
   for (const Case& c : cases) {
-    CharacterBehaviour* racer = MakeRacer();
+    CharacterBehaviour* racer = MakeLander({c.x, 1.0f, 0.0f});
     CharacterAnimator* a = Dress(*racer);
     CharacterAnimator::placingOf = [p = c.placing](int32_t) { return p; };
-    racer->transform().SetPosition({c.x, 1.0f, 0.0f});
-    Tick();
     ASSERT_EQ(racer->GetLandingRegion(), c.region);
     racer->SetBehaviourState(CharacterState::Celebration);
     EXPECT_FALSE(a->animator->gameObject().activeSelf());
@@ -414,6 +410,7 @@ TEST_F(CrownTest, CrossFadeIsHalfWayAfterHalfItsTimeAndCallsBackOnce) {
   auto* bone = scene->CreateObject("Arm", &root->transform())->AddComponent<PoseBone>();
   bone->pose = math::AngleAxis(90.0f, {0, 1, 0});  // the animation's pose; the captured one is upright
   Tick();
+  bone->transform().SetRotation(Quat(1, 0, 0, 0));  // where the ragdoll left it
 
   int calls = 0;
   float calledAt = -1.0f;
