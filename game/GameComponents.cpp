@@ -18,6 +18,7 @@
 #include "game/characters/InputController.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/TimeManager.h"
+#include "game/devtools/DevtoolsComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
@@ -53,6 +54,7 @@ void RegisterGameComponents() {
   RegisterScreenComponents();
   // Device services and developer aids.
   RegisterServiceComponents();
+  RegisterDevtoolsComponents();
 }
 
 void PrepareGameRuntime() {

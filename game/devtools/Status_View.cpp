@@ -4,7 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
-#include "game/services/NumberFormat.h"
+#include "game/records/NumberFormat.h"
 
 namespace updraft::game {
 

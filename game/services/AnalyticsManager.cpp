@@ -14,7 +14,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
 #include "game/services/AnalyticsSettings.h"
-#include "game/services/NumberFormat.h"
+#include "game/records/NumberFormat.h"
 #include "game/services/QueuedAnalytics.h"
 #include "game/ui/StringUtils.h"
 #if defined(__APPLE__)

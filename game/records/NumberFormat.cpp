@@ -1,4 +1,4 @@
-#include "game/services/NumberFormat.h"
+#include "game/records/NumberFormat.h"
 
 #include <cmath>
 
