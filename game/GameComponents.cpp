@@ -24,6 +24,7 @@
 #include "game/progression/GameManager.h"
 #include "game/progression/UpgradeManager.h"
 #include "game/services/ServiceComponents.h"
+#include "game/themes/ThemeManager.h"
 #include "game/ui/UIComponents.h"
 
 namespace updraft::game {
@@ -33,6 +34,13 @@ void RegisterGameComponents() {
   // upgrade sets: a rule of the game that reaches from the level up to the
   // profile, so it is wired here, above both.
   LevelConstructor::baseSpeed = [] { return UpgradeManager::GetSpeed(GameManager::User().upgradeData.speedLevel).value; };
+  // The themes colour the race's racers: the race hands its list down.
+  ThemeManager::racers = [] {
+    std::vector<CharacterBehaviour*> list;
+    if (GameplayManager::players)
+      for (const auto& entry : *GameplayManager::players) list.push_back(entry ? entry->character.get() : nullptr);
+    return list;
+  };
   // Game flow.
   ComponentRegistry::Register<GameplayManager>();
   ComponentRegistry::Register<TimeManager>();
