@@ -11,6 +11,7 @@
 #include "game/characters/CharacterRagdoll.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/PlayerData.h"
+#include "game/level/FloorBehaviour.h"
 
 namespace updraft::game {
 
@@ -22,9 +23,6 @@ Transform& HipsOf(CharacterBehaviour& racer) {
   if (CharacterRagdoll* body = racer.characterBody.get()) return body->Hips();
   return racer.transform();
 }
-
-// The height of the floor's base under the level.
-float FloorBase() { return 0.0f; }
 
 bool Exists(const Ref<CharacterBehaviour>& racer) { return racer && !racer->IsDestroyed(); }
 
@@ -41,7 +39,7 @@ void CameraBehaviour::Visit(FieldVisitor& v) {
   Field(v, "vfxLandingRegion", vfxLandingRegion);
 }
 
-float CameraBehaviour::MaxDepth() const { return FloorBase() + minFloorDistance; }
+float CameraBehaviour::MaxDepth() const { return FloorBehaviour::depthZero + minFloorDistance; }
 
 void CameraBehaviour::Awake() {
   cameraReference = GetComponent<Camera>();

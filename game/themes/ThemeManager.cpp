@@ -70,13 +70,6 @@ void Shuffle(std::vector<T>& list) {
     std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(Random::Range(0, i + 1))]);
 }
 
-// Swaps a racer's glider model (and plays the change effect).
-void SetGliderModel(GliderBehaviour& glider, const GameObject* model, bool changeGlider) {
-  (void)glider;
-  (void)model;
-  (void)changeGlider;
-}
-
 // Drops entries that point past a list that has shrunk since they were stored.
 void DropStale(std::optional<std::vector<int32_t>>& list, int32_t count, const char* what) {
   if (!list) return;
@@ -118,6 +111,8 @@ void ThemeManager::Initialize(bool) {
     DataAsset::ResourceUnloadAll<ThemeDataAsset>(assets);
   }
   upgradeSubscription = GameManager::User().OnUpgradeCharacter.Subscribe(&ThemeManager::CheckUpgrade);
+  // The glider plays the change effect of the racers' look.
+  GliderBehaviour::changeGliderParticle = [] { return Players().changeGliderParticle.get(); };
 }
 
 const ThemeSettingsData& ThemeManager::Settings() {
@@ -329,7 +324,7 @@ void ThemeManager::UpdatePlayerTheme(CharacterBehaviour* racer, const PlayerColo
   const auto& models = Players().gliderModels;
   if (!models.empty()) {
     const size_t index = static_cast<size_t>(std::clamp(gliderIndex, 0, static_cast<int>(models.size()) - 1));
-    if (GliderBehaviour* glider = racer->glider.get()) SetGliderModel(*glider, models[index].get(), changeGlider);
+    if (GliderBehaviour* glider = racer->glider.get()) glider->SetMesh(models[index].get(), changeGlider);
   }
   const auto& rings = LevelConstructor::ringLines;
   if (lineIndex >= 0 && static_cast<size_t>(lineIndex) < rings.size())

@@ -11,6 +11,7 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/core/PlayerData.h"
+#include "game/level/FloorBehaviour.h"
 
 namespace updraft::game {
 namespace {
@@ -124,7 +125,8 @@ TEST_F(CameraBehaviourTest, TheOffsetGlidesBetweenFramingsAtSnapSpeedTimesFrameT
 }
 
 TEST_F(CameraBehaviourTest, TheFloorGuardHoldsTheCameraAtBasePlusMinimumLookingAtTheLookPoint) {
-  follow->minFloorDistance = 1.0f;
+  FloorBehaviour::depthZero = -2.0f;
+  follow->minFloorDistance = 3.0f;
   follow->settings = {Framing({S::Flying}, Vec3(-6, -20, 0), Vec3(8, 0, 0))};
   AddRacer(Vec3(0, 3, 0), S::Flying);
   follow->UpdateBehaviour(1.0f);
