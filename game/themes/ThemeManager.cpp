@@ -112,7 +112,7 @@ void ThemeManager::Initialize(bool) {
   }
   upgradeSubscription = GameManager::User().OnUpgradeCharacter.Subscribe(&ThemeManager::CheckUpgrade);
   // The glider plays the change effect of the racers' look.
-  GliderBehaviour::changeGliderParticle = [] { return Players().changeGliderParticle.get(); };
+  GliderBehaviour::changeGliderParticle = []() -> const GameObject* { return Players().changeGliderParticle.get(); };
 }
 
 const ThemeSettingsData& ThemeManager::Settings() {

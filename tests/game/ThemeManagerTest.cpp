@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/characters/CharacterBehaviour.h"
+#include "game/characters/GliderBehaviour.h"
 #include "game/level/BoostRingBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
@@ -80,6 +81,16 @@ class ThemeManagerTest : public testing::GameTest {
     racers.push_back(racer);
     return racer;
   }
+  // A racer with a glider whose model is a child named "Stock Glider".
+  CharacterBehaviour* MakeGliderRacer(const std::string& name) {
+    CharacterBehaviour* racer = MakeRacer(name);
+    GameObject* g = scene.CreateObject("Glider", &racer->transform());
+    auto* glider = g->AddComponent<GliderBehaviour>();
+    glider->mesh = scene.CreateObject("Stock Glider", &g->transform());
+    racer->glider = glider;
+    return racer;
+  }
+  static std::string GliderModel(CharacterBehaviour* racer) { return racer->glider->mesh->name; }
   static Color BodyColor(CharacterBehaviour* racer) { return racer->coloredMesh[0]->material()->color; }
   BoostRingBehaviour* MakeRing() {
     GameObject* go = scene.CreateObject("Ring");
@@ -195,6 +206,29 @@ TEST_F(ThemeManagerTest, TheGliderChangesOnTheThirdSpeedOrBoostUpgrade) {
     if (l.rfind("Register Upgrade: ", 0) == 0) counted.push_back(l);
   EXPECT_EQ(counted, (std::vector<std::string>{"Register Upgrade: Speed To > 1", "Register Upgrade: Boost To > 2",
                                                "Register Upgrade: Speed To > 3"}));
+}
+
+TEST_F(ThemeManagerTest, TheNewGliderShowsWithItsEffectAndAStaleIndexTakesTheLast) {
+  WritePlayers(3, 3);
+  assets.Write("Effects/Puff", "Prefab", R"({"name": "Puff"})");
+  assets.Write("Graphics/Player View", "PlayerViewAsset", R"({"data": {
+    "userPlayerPalette": {"characterColor": "#FF0000"}, "playerPalette": [{}, {}],
+    "gliderThemePersistentCount": 3, "changeGliderParticle": {"template": "Effects/Puff"},
+    "gliderModels": [{"template": "Gliders/Glider 0"}, {"template": "Gliders/Glider 1"}, {"template": "Gliders/Glider 2"}]}})");
+  CharacterBehaviour* user = MakeGliderRacer("User");
+  ThemeSelection s;
+  s.selectGlider = 5;
+  ThemeManager::SaveThemeSelect(s);
+  ThemeManager::SetPlayerTheme();
+  scene.Tick(1.0f / 60.0f, false);
+  EXPECT_EQ(GliderModel(user).rfind("Glider 2", 0), 0u) << GliderModel(user);
+  EXPECT_EQ(scene.Find("Puff"), nullptr);
+
+  for (int i = 0; i < 3; ++i) GameManager::User().OnUpgradeCharacter.Raise(UpgradeType::Speed);
+  scene.Tick(1.0f / 60.0f, false);
+  EXPECT_NE(scene.Find("Puff"), nullptr) << "the change effect plays at the player's racer";
+  const std::string expected = "Glider " + std::to_string(Stored().selectGlider);
+  EXPECT_EQ(GliderModel(user).rfind(expected, 0), 0u) << GliderModel(user);
 }
 
 TEST_F(ThemeManagerTest, ADueGliderWithNoModelsIsSkipped) {
