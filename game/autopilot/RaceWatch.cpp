@@ -46,7 +46,10 @@ void RaceWatch::OnState(GameplayState state) {
 void RaceWatch::End(RaceResult r) {
   if (result_) return;
   auto user = GameplayManager::UserPlayer();
-  if (CharacterBehaviour* racer = user ? user->character.get() : nullptr) r.coins = racer->Coins();
+  if (CharacterBehaviour* racer = user ? user->character.get() : nullptr) {
+    r.coins = racer->Coins();
+    heightAtEnd_ = racer->transform().position().y;
+  }
   endedAt_ = Time::time();
   r.flight = flightStart_ >= 0.0f ? endedAt_ - flightStart_ : 0.0f;
   goldAfter_ = GameManager::User().Gold();

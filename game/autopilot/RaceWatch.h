@@ -30,6 +30,7 @@ class RaceWatch {
   // The race as it ended; nothing while it runs.
   const std::optional<RaceResult>& result() const { return result_; }
   int32_t goldAfter() const { return goldAfter_; }
+  float heightAtEnd() const { return heightAtEnd_; }  // the user's racer's height when decided
   float setUpAt() const { return setUpAt_; }
   float endedAt() const { return endedAt_; }
 
@@ -41,6 +42,7 @@ class RaceWatch {
   RaceResult current_;
   float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f;
   int32_t goldAfter_ = 0;
+  float heightAtEnd_ = 0.0f;
   Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0;
 };
 

@@ -50,7 +50,7 @@ bool SplitComparison(const std::string& word, std::string& key, std::string& op,
 }
 
 const std::vector<std::string>& EndKeys() {
-  static const std::vector<std::string> keys = {"result", "placing", "coins", "gold", "level", "flight"};
+  static const std::vector<std::string> keys = {"result", "placing", "coins", "gold", "level", "flight", "height"};
   return keys;
 }
 
@@ -141,7 +141,7 @@ bool Scenario::Parse(const std::string& text, const std::string& name, Scenario&
           return fail("expected key=value, got \"" + w[i] + "\"");
         if (one.atEnd) {
           if (std::find(EndKeys().begin(), EndKeys().end(), one.key) == EndKeys().end())
-            return fail("unknown end value \"" + one.key + "\" (result, placing, coins, gold, level, flight)");
+            return fail("unknown end value \"" + one.key + "\" (result, placing, coins, gold, level, flight, height)");
           if (one.key == "result" && one.op != "=") return fail("result is compared with = only");
         } else if (one.key != "gameplay" && one.key != "racer") {
           return fail("unknown state \"" + one.key + "\" (gameplay or racer)");

@@ -70,7 +70,8 @@ bool Compare(double seen, const std::string& op, double want, double tolerance) 
 }
 
 // Whether an end expectation holds; `seen` says what the race gave.
-bool CheckEnd(const Scenario::Expectation& e, const RaceResult& race, int32_t gold, std::string& seen) {
+bool CheckEnd(const Scenario::Expectation& e, const ScenarioOutcome& out, std::string& seen) {
+  const RaceResult& race = out.race;
   if (e.key == "result") {
     seen = race.ResultName();
     return seen == e.value;
@@ -78,13 +79,14 @@ bool CheckEnd(const Scenario::Expectation& e, const RaceResult& race, int32_t go
   double value = 0, tolerance = 0;
   if (e.key == "placing") value = race.placing;
   else if (e.key == "coins") value = race.coins;
-  else if (e.key == "gold") value = gold;
+  else if (e.key == "gold") value = out.gold;
+  else if (e.key == "height") value = out.height;
   else if (e.key == "level") value = race.level;
   else {
     value = race.flight;
     tolerance = 0.5 * Time::kTickSeconds;  // to the tick
   }
-  seen = e.key == "flight" ? fmt::format("{:.4f}", value) : fmt::format("{}", static_cast<int64_t>(value));
+  seen = e.key == "flight" || e.key == "height" ? fmt::format("{:.4f}", value) : fmt::format("{}", static_cast<int64_t>(value));
   double want = 0;
   try {
     size_t used = 0;
@@ -157,14 +159,19 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
         else ++out.checked;
         it = timed.erase(it);
       }
-      if (!out.message.empty() || !watch.result()) continue;
+      if (!out.message.empty()) break;
+      if (!watch.result()) {
+        if (timed.empty() && atEnd.empty()) break;  // nothing left to see
+        continue;
+      }
       // Decided: the end values, then whatever was still to come.
       out.decided = true;
       out.race = *watch.result();
       out.gold = watch.goldAfter();
+      out.height = watch.heightAtEnd();
       for (const auto* e : atEnd) {
         std::string seen;
-        if (!CheckEnd(*e, out.race, out.gold, seen)) {
+        if (!CheckEnd(*e, out, seen)) {
           fail(*e, e->key + "=" + seen);
           break;
         }
@@ -182,7 +189,7 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
     if (out.message.empty()) {
       out.passed = true;
       out.message = fmt::format("{}: passed, {} expectations held{}", scenario.name, out.checked,
-                                out.decided ? "; " + out.race.Line() + fmt::format(" gold={}", out.gold) : "");
+                                out.decided ? "; " + out.race.Line() + fmt::format(" gold={} height={:.2f}", out.gold, out.height) : "");
     }
     scene.reset();
   }

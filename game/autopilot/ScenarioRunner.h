@@ -18,6 +18,7 @@ struct ScenarioOutcome {
   bool decided = false;
   RaceResult race;      // when decided
   int32_t gold = 0;     // the balance after the race
+  float height = 0.0f;  // the user's racer's height when the race was decided
   int checked = 0;      // expectations that held
 };
 
