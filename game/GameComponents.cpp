@@ -6,6 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
+#include "game/camera/CameraBehaviour.h"
+#include "game/camera/CameraCloudFog.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterBehaviour.h"
@@ -15,8 +17,8 @@
 #include "game/characters/GliderBehaviour.h"
 #include "game/characters/InputController.h"
 #include "game/core/GameplayManager.h"
-#include "game/core/PlainFollowView.h"
 #include "game/core/TimeManager.h"
+#include "game/devtools/DevtoolsComponents.h"
 #include "game/level/LevelComponents.h"
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
@@ -34,7 +36,6 @@ void RegisterGameComponents() {
   // Game flow.
   ComponentRegistry::Register<GameplayManager>();
   ComponentRegistry::Register<TimeManager>();
-  ComponentRegistry::Register<PlainFollowView>();
   // Characters.
   ComponentRegistry::Register<CharacterBehaviour>();
   ComponentRegistry::Register<InputController>();
@@ -44,6 +45,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CrownBehaviour>();
   ComponentRegistry::Register<CharacterRagdoll>();
   // Camera and screen effects.
+  ComponentRegistry::Register<CameraBehaviour>();
+  ComponentRegistry::Register<CameraCloudFog>();
   ComponentRegistry::Register<CameraDirt>();
   // Level world.
   RegisterLevelComponents();
@@ -51,6 +54,7 @@ void RegisterGameComponents() {
   RegisterScreenComponents();
   // Device services and developer aids.
   RegisterServiceComponents();
+  RegisterDevtoolsComponents();
 }
 
 void PrepareGameRuntime() {

@@ -3,6 +3,7 @@
 //   scene=NAME frames=N objects=K time=T
 // Exits 1 when the scene cannot be loaded, 2 on a wrong command line.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/sim/SimOptions.h"
@@ -40,7 +41,14 @@ int RunScenario(const std::string& path, std::FILE* out) {
 int Run(const SimOptions& options) {
   Log::SetQuiet(!options.verbose);
   if (!options.assets.empty()) Resources::SetRoot(options.assets);
-  if (!options.dataDir.empty()) PreferenceStore::SetDataDir(options.dataDir);
+  if (!options.dataDir.empty()) {
+    PreferenceStore::SetDataDir(options.dataDir);
+    std::string error;
+    if (!PreferenceStore::ClaimDataDir(error)) {
+      std::fprintf(stderr, "updraft-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
   game::PrepareGameRuntime();
   if (!options.scenario.empty()) return RunScenario(options.scenario, stdout);
   if (!options.script.empty()) {
@@ -95,5 +103,7 @@ int main(int argc, char** argv) {
     std::printf("%s", updraft::sim::SimUsage().c_str());
     return 0;
   }
+  // The folder named by the environment counts as if it were given.
+  if (const char* env = std::getenv("UPDRAFT_DATA_DIR"); options.dataDir.empty() && env && *env) options.dataDir = env;
   return updraft::sim::Run(options);
 }

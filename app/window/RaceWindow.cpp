@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,10 +21,13 @@
 #include "engine/input/Input.h"
 #include "engine/io/Clock.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/autopilot/RaceRecorder.h"
 #include "game/core/FingerScript.h"
+#include "game/camera/CameraCloudFog.h"
+#include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/LevelConstructor.h"
@@ -66,6 +70,31 @@ class ClickToContinue : public SceneSystem {
   float endedAt_ = -1.0f;
   bool screen_ = false;
 };
+
+// The camera's framings and screen effects, each once a race: a shot when
+// the user's racer has been a moment in a state, boosts, or flies in fog or
+// with a dirty screen.
+void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::vector<std::string>& due) {
+  auto user = GameplayManager::UserPlayer();
+  const game::CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer) return;
+  auto once = [&](bool ready, const std::string& name) {
+    if (!ready || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
+    taken.push_back(name);
+    due.push_back(name);
+  };
+  const game::CharacterState s = racer->behaviourState;
+  const float inState = racer->BehaviourDeltaTime();
+  once(s == game::CharacterState::Running && inState >= 0.8f, "1b-run");
+  once(s == game::CharacterState::Flying && inState >= 2.0f, "2b-glide");
+  once(racer->BoostProgress() >= 0.6f, "3b-boost");
+  once(s == game::CharacterState::Landing && inState >= 1.2f, "3c-approach");
+  once(s == game::CharacterState::Celebration && inState >= 1.2f, "4b-celebrate");
+  for (const game::CameraCloudFog* fog : scene.FindObjectsOfType<game::CameraCloudFog>())
+    for (const auto& p : fog->particles) once(fog->activeFog && p && p->particleCount() >= 12, "3d-fog");
+  for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
+    once(dirt->particle() && dirt->particle()->particleCount() >= 10, "3e-dirt");
+}
 
 }  // namespace
 
@@ -149,10 +178,12 @@ bool AddScriptedPointer(Scene& scene, const std::string& file) {
 struct AutopilotRun::State {
   AutopilotOptions options;
   game::AutopilotRaces* races = nullptr;
+  Scene* scene = nullptr;
   int race = 1;
   // Shots waiting for the next rendered frame, by name.
   std::vector<std::string> due;
   bool midDone = false, resultDone = false;
+  std::vector<std::string> cameraShotsTaken;  // this race's framing and effect shots
   float flightFromX = 0.0f;
   float endedAt = -1.0f;
   int framesWaiting = 0;
@@ -182,6 +213,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   }
   state_ = std::make_unique<State>();
   state_->options = options;
+  state_->scene = &scene;
   state_->races = &scene.GetOrAddSystem<game::AutopilotRaces>();
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
@@ -198,6 +230,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
       case GameplayState::Home_Waiting:
         st->due.clear();
         st->midDone = st->resultDone = false;
+        st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
         break;
@@ -239,6 +272,7 @@ void AutopilotRun::AfterRender() {
     st->resultDone = true;
     st->due.push_back("5-result");
   }
+  DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
   if (st->due.empty()) return;
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
   for (const std::string& name : st->due) {

@@ -158,7 +158,17 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  std::string path = ScenePath(o.scene);
+  if (!Resources::IsSafePath(path) || !Resources::Exists(path)) {
+    std::fprintf(stderr, "updraft: no scene \"%s\" (%s.json under %s)\n", o.scene.c_str(), path.c_str(),
+                 Resources::Root().c_str());
+    return 1;
+  }
   if (!o.dataDir.empty()) PreferenceStore::SetDataDir(o.dataDir);
+  if (std::string lockError; !PreferenceStore::ClaimDataDir(lockError)) {
+    std::fprintf(stderr, "updraft: %s\n", lockError.c_str());
+    return 1;
+  }
   game::PrepareGameRuntime();
 
   std::string error;
@@ -174,7 +184,6 @@ int main(int argc, char** argv) {
   RenderSystem::Of(scene);
   if (!o.record.empty()) window::AddRaceRecorder(scene, o.record);
   if (!o.script.empty() && !window::AddScriptedPointer(scene, o.script)) return 2;
-  std::string path = ScenePath(o.scene);
   if (!LoadSceneFile(scene, path)) Log::Error("updraft: scene {} did not load fully", path);
 
   AppLoop loop(scene, window.get());

@@ -104,6 +104,9 @@ bool Scenario::Parse(const std::string& text, const std::string& name, Scenario&
       if (w.size() != 3 || !readDouble(w[1], at.game) || !readDouble(w[2], at.real))
         return fail("expected \"start <game seconds> <real seconds>\"");
       out.start = at;
+    } else if (head == "pilot") {
+      if (w.size() != 2) return fail("expected \"pilot <name>\"");
+      out.pilot = w[1];
     } else if (head == "continued") {
       if (w.size() != 1) return fail("expected \"continued\" alone");
       out.continued = true;
@@ -176,6 +179,7 @@ std::string Scenario::Format() const {
   if (clock) s += fmt::format("clock {}\n", *clock);
   if (start) s += fmt::format("start {:.17g} {:.17g}\n", start->game, start->real);
   if (continued) s += "continued\n";
+  if (!pilot.empty()) s += "pilot " + pilot + "\n";
   std::string p;
   auto add = [&](const char* key, const auto& v) {
     if (v) p += fmt::format(" {}={}", key, static_cast<int32_t>(*v));

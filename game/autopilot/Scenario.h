@@ -12,7 +12,8 @@
 //   expect 4.00 racer=Flying     the user's racer's state at that time
 //   expect end result=Perfect placing=0 coins>=3 gold=120 flight=12.35
 //
-// Other lines: "scene NAME" (default Scenes/Main), "continued" (see below),
+// Other lines: "pilot NAME" (an autopilot is the finger), "scene NAME"
+// (default Scenes/Main), "continued" and "start" (see below),
 // "limit SECONDS" (give up
 // after that much game time; default 120), and, in recordings, "random A B C
 // D" (the generator's state) and "clock TICKS" (the local clock) when the
@@ -64,6 +65,10 @@ struct Scenario {
   // (at the end of a tick) rather than as the scene started; a replay sets
   // a first race up, then continues to this one at the end of its first tick.
   bool continued = false;
+  // "pilot NAME": an autopilot (hold, release, random, aim) is the finger,
+  // seeded by the scenario's seed, instead of the finger lines: a race that
+  // holds whatever the level's layout.
+  std::string pilot;
   // "start GAME REAL": game and real seconds (to the last bit) before the
   // race's set-up tick, in recordings; a scenario starts at 0 otherwise.
   std::optional<Time::Stamp> start;

@@ -15,6 +15,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/autopilot/RaceWatch.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
@@ -131,6 +132,15 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
       return out;
     }
 
+    if (!scenario.pilot.empty()) {
+      std::unique_ptr<Autopilot> pilot = Autopilot::Make(scenario.pilot, static_cast<uint32_t>(scenario.seed.value_or(1)));
+      if (!pilot) {
+        Clock::Set(nullptr);
+        out.message = fmt::format("{}: no autopilot called \"{}\"", scenario.name, scenario.pilot);
+        return out;
+      }
+      scene->GetOrAddSystem<AutopilotRaces>().Configure(std::move(pilot), AutopilotRaces::Options{});
+    }
     std::vector<const Scenario::Expectation*> timed, atEnd;
     for (const auto& e : scenario.expectations) (e.atEnd ? atEnd : timed).push_back(&e);
     size_t nextPress = 0;

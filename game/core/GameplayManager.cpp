@@ -14,6 +14,7 @@
 #include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/GameManager.h"
+#include "game/level/CoinBehaviour.h"
 #include "game/progression/RewardManager.h"
 #include "game/progression/UpgradeManager.h"
 #include "game/services/HapticManager.h"
@@ -282,6 +283,7 @@ void GameplayManager::SetGameover() {
   auto user = UserPlayer();
   CharacterBehaviour* racer = user ? user->character.get() : nullptr;
   const AirstripRegionType region = racer ? racer->GetLandingRegion() : AirstripRegionType::Unknown;
+  if (racer) CoinBehaviour::RegisterCoinsInFlight(*racer);  // coins still flying are paid too
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t placing = user ? user->placement : -1;
@@ -302,6 +304,7 @@ void GameplayManager::SetCrash() {
   CharacterBehaviour* racer = user ? user->character.get() : nullptr;
   const Vec3 point = racer ? racer->transform().position() : Vec3(0.0f);
   const float progress = LevelConstructor::GetLevelProgress(point);
+  if (racer) CoinBehaviour::RegisterCoinsInFlight(*racer);  // coins still flying are paid too
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t coins = racer ? racer->Coins() : 0;

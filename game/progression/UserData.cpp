@@ -106,7 +106,7 @@ std::string UserData::ToStoredText(const UserData& user) {
   j["gold"] = user.gold;
   j["tutorial"] = user.tutorial;
   j["upgradeData"] = std::move(upgrades);
-  return j.dump();
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 namespace {

@@ -49,7 +49,8 @@ int32_t CurrentLevel(UpgradeType type) {
 }  // namespace
 
 void UIUpgradeButton::Visit(FieldVisitor& v) {
-  Field(v, "type", type);
+  // "type" names the component in scene files, so the kind is authored as "upgradeType".
+  Field(v, "upgradeType", type);
   Field(v, "background", background);
   Field(v, "label", label);
   Field(v, "level", level);
@@ -111,11 +112,9 @@ void UIUpgradeButton::BuyUpgrade() {
   // Only between races: a tap that reaches a button of a screen on its way
   // out buys nothing.
   if (GameplayManager::state != GameplayState::Home_Waiting) return;
-  UserData& user = GameManager::User();
-  const int32_t next = CurrentLevel(type) + 1;
-  const int32_t cost = GetLevelCost(next);
-  user.Gold(user.gold - cost);
-  user.SetUpgradeLevel(type, next);
+  // The price and the new level are saved in one write before any event
+  // reports them, so a kill never keeps one without the other.
+  UpgradeManager::BuyUpgrade(type);
   UpdateContentView();
 }
 

@@ -7,7 +7,14 @@
 set -eu
 bin="$1" script="$2" work="$3"
 [ -n "${DISPLAY:-}" ] || { echo "no display: skipped"; exit 77; }
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work" && mkdir -p "$work/profile"
+# A player who has done the tutorial (which counts real time, which a headless
+# replay cannot have) and has not been away (no welcome-back offer).
+cat > "$work/profile/prefs.json" <<'PROFILE'
+{
+  "PlayerData": "{\"level\":0,\"gold\":0,\"tutorial\":true,\"upgradeData\":{\"speedLevel\":0,\"boostLevel\":0,\"offlineEarningLevel\":0}}"
+}
+PROFILE
 "$bin/updraft" --hidden --size 270x480 --frames 600 --script "$script" \
   --record "$work/race.scenario" --data-dir "$work/profile"
 test -s "$work/race.scenario" || { echo "the window wrote no race"; exit 1; }
