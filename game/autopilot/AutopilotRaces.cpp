@@ -4,11 +4,14 @@
 
 #include <map>
 
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
+#include "game/ui/UIGameoverScreen.h"
+#include "engine/ui/UISystem.h"
 
 namespace updraft::game {
 
@@ -103,9 +106,12 @@ void AutopilotRaces::Finish(RaceResult result) {
 }
 
 void AutopilotRaces::SetFinger(bool down) {
+  SetFinger(down, Input::ScreenSize() * 0.5f);  // the middle of the screen, away from any button
+}
+
+void AutopilotRaces::SetFinger(bool down, Vec2 at) {
   if (down == fingerDown_) return;
   fingerDown_ = down;
-  const Vec2 at = Input::ScreenSize() * 0.5f;  // the middle of the screen, away from any button
   if (down) {
     Input::ReportPress(at);
   } else {
@@ -113,20 +119,49 @@ void AutopilotRaces::SetFinger(bool down) {
   }
 }
 
-void AutopilotRaces::AfterLateUpdate(Scene&) {
+// A tap on the continue button where the screen shows it: down on one frame,
+// up on the next, as a finger would. The button reacts once it is shown and
+// takes taps (its screen fades in first).
+void AutopilotRaces::PressContinue(Scene& scene) {
+  UIGameoverScreen* screen = nullptr;
+  for (UIGameoverScreen* s : scene.FindObjectsOfType<UIGameoverScreen>())
+    if (s->isActiveAndEnabled()) screen = s;
+  Button* button = screen ? screen->continueButton.get() : nullptr;
+  if (!button) {
+    SetFinger(false);
+    GameplayManager::SetGameplayState(GameplayState::Home_Waiting);
+    return;
+  }
+  // Where the button is now (headless, nothing else lays the UI out).
+  if (auto* ui = scene.GetSystem<UISystem>()) ui->Layout();
+  const RectTransform* rt = RectTransform::Of(button->gameObject());
+  const Vec2 at = rt ? rt->screenRect().center() : Input::ScreenSize() * 0.5f;
+  if (fingerDown_) {
+    SetFinger(false, at);
+    return;
+  }
+  if (!screen->ScreenEnable() || !button->IsInteractable() || !rt || rt->groupAlpha() < 0.99f) return;
+  SetFinger(true, at);
+  ++continueTaps_;
+}
+
+void AutopilotRaces::AfterLateUpdate(Scene& scene) {
   if (!configured_ || done_) {
     SetFinger(false);
     return;
   }
   const float now = Time::time();
   if (ended_) {
-    SetFinger(false);
-    if (now - endedAt_ < options_.continueDelay) return;
+    if (now - endedAt_ < options_.continueDelay) {
+      SetFinger(false);
+      return;
+    }
     if (static_cast<int>(results_.size()) >= options_.races) {
+      SetFinger(false);
       done_ = true;
       return;
     }
-    GameplayManager::SetGameplayState(GameplayState::Home_Waiting);  // the continue button
+    PressContinue(scene);
     return;
   }
   auto user = GameplayManager::UserPlayer();

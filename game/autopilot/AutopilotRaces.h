@@ -1,8 +1,9 @@
 #pragma once
 // Races played one after another under an autopilot's finger: the tap that
 // starts each run, the pilot's presses and releases through the flight, and,
-// once the race is decided, what the game-over screen's continue does
-// (SetGameplayState(Home_Waiting)) after a short pause. Every race is
+// once the race is decided and after a short pause, a tap on the game-over
+// screen's continue button (in a scene without that screen, what continue
+// does: SetGameplayState(Home_Waiting)). Every race is
 // written down as it ends:
 //   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> flight=<seconds>
 // with the placing as the game counts it (0 the leader, -1 never placed)
@@ -61,13 +62,17 @@ class AutopilotRaces : public SceneSystem {
   bool done() const { return done_; }
   const std::vector<RaceResult>& results() const { return results_; }
   bool fingerDown() const { return fingerDown_; }
+  // Taps given to the continue button so far.
+  int continueTaps() const { return continueTaps_; }
 
   void AfterLateUpdate(Scene& scene) override;
 
  private:
   void OnState(GameplayState state);
   void Finish(RaceResult result);
+  void SetFinger(bool down, Vec2 at);
   void SetFinger(bool down);
+  void PressContinue(Scene& scene);
   void Unsubscribe();
 
   std::unique_ptr<Autopilot> pilot_;
@@ -77,6 +82,7 @@ class AutopilotRaces : public SceneSystem {
   bool configured_ = false, done_ = false, fingerDown_ = false;
   bool racing_ = false, ended_ = false, tapped_ = false;
   float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f;
+  int continueTaps_ = 0;
   Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0;
 };
 
