@@ -22,7 +22,8 @@ std::string RaceResult::ResultName() const {
 
 std::string RaceResult::Line() const {
   std::string line =
-      fmt::format("race level={} placing={} result={} coins={} flight={:.2f}", level, placing, ResultName(), coins, flight);
+      fmt::format("race level={} placing={} result={} coins={} rings={} gold={} flight={:.2f}", level, placing,
+                  ResultName(), coins, rings, gold, flight);
   if (!finished) line += " unfinished=1";
   return line;
 }
@@ -30,13 +31,16 @@ std::string RaceResult::Line() const {
 std::string RaceSummary(const std::vector<RaceResult>& results) {
   std::map<int32_t, int> placings;
   std::map<std::string, int> kinds = {{"Perfect", 0}, {"Good", 0}, {"Bad", 0}, {"Unknown", 0}, {"Crash", 0}};
+  int64_t earned = 0;
   for (const RaceResult& r : results) {
     ++placings[r.placing];
     ++kinds[r.ResultName()];
+    earned += r.reward;
   }
   std::string s = fmt::format("summary races={}", results.size());
   for (const auto& [placing, count] : placings) s += fmt::format(" placing{}={}", placing, count);
   for (const char* kind : {"Perfect", "Good", "Bad", "Unknown", "Crash"}) s += fmt::format(" {}={}", kind, kinds[kind]);
+  s += fmt::format(" gold={}", earned);
   return s;
 }
 
@@ -46,7 +50,9 @@ void AutopilotRaces::Unsubscribe() {
   if (stateSub_) GameplayManager::OnChangeState.Unsubscribe(stateSub_);
   if (gameoverSub_) GameplayManager::OnGameover.Unsubscribe(gameoverSub_);
   if (crashSub_) GameplayManager::OnCrash.Unsubscribe(crashSub_);
-  stateSub_ = gameoverSub_ = crashSub_ = 0;
+  if (CharacterBehaviour* racer = watched_.get(); racer && boostSub_) racer->OnChangeBoost.Unsubscribe(boostSub_);
+  stateSub_ = gameoverSub_ = crashSub_ = boostSub_ = 0;
+  watched_ = nullptr;
 }
 
 void AutopilotRaces::Configure(std::unique_ptr<Autopilot> pilot, const Options& options) {
@@ -62,16 +68,18 @@ void AutopilotRaces::Configure(std::unique_ptr<Autopilot> pilot, const Options& 
   current_.level = GameManager::User().level;
   if (pilot_) pilot_->BeginRace();
   stateSub_ = GameplayManager::OnChangeState.Subscribe([this](GameplayState s) { OnState(s); });
-  gameoverSub_ = GameplayManager::OnGameover.Subscribe([this](int32_t placing, int32_t, AirstripRegionType region) {
+  gameoverSub_ = GameplayManager::OnGameover.Subscribe([this](int32_t placing, int32_t reward, AirstripRegionType region) {
     RaceResult r = current_;
     r.placing = placing;
     r.region = region;
+    r.reward = reward;
     Finish(r);
   });
-  crashSub_ = GameplayManager::OnCrash.Subscribe([this](int32_t placing, int32_t, float) {
+  crashSub_ = GameplayManager::OnCrash.Subscribe([this](int32_t placing, int32_t reward, float) {
     RaceResult r = current_;
     r.placing = placing;
     r.crashed = true;
+    r.reward = reward;
     Finish(r);
   });
 }
@@ -87,16 +95,33 @@ void AutopilotRaces::OnState(GameplayState state) {
       setUpAt_ = Time::time();
       if (pilot_) pilot_->BeginRace();
       break;
-    case GameplayState::Running: racing_ = true; break;
+    case GameplayState::Running:
+      racing_ = true;
+      WatchBoosts();
+      break;
     case GameplayState::Flying: flightStart_ = Time::time(); break;
     default: break;
   }
+}
+
+// Counts the user's racer's boosts: each one a ring flown through.
+void AutopilotRaces::WatchBoosts() {
+  auto user = GameplayManager::UserPlayer();
+  CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer || racer == watched_.get()) return;
+  if (CharacterBehaviour* old = watched_.get(); old && boostSub_) old->OnChangeBoost.Unsubscribe(boostSub_);
+  watched_ = racer;
+  boostSub_ = racer->OnChangeBoost.Subscribe([this](bool on) {
+    if (on) ++current_.rings;
+  });
 }
 
 void AutopilotRaces::Finish(RaceResult result) {
   if (ended_ || done_) return;
   auto user = GameplayManager::UserPlayer();
   if (CharacterBehaviour* racer = user ? user->character.get() : nullptr) result.coins = racer->Coins();
+  result.rings = current_.rings;
+  result.gold = GameManager::User().gold;
   result.flight = flightStart_ >= 0.0f ? Time::time() - flightStart_ : 0.0f;
   results_.push_back(result);
   ended_ = true;
