@@ -1,11 +1,13 @@
 #include "app/window/RaceWindow.h"
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -17,15 +19,20 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/io/Clock.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/autopilot/RaceRecorder.h"
+#include "game/core/FingerScript.h"
 #include "game/camera/CameraCloudFog.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/LevelConstructor.h"
+#include "game/ui/UITutorialScreen.h"
+#include "engine/ui/RectTransform.h"
 
 namespace updraft::window {
 
@@ -35,36 +42,6 @@ using game::GameplayState;
 namespace {
 
 bool RaceOver(GameplayState s) { return s == GameplayState::Game_Over || s == GameplayState::Crash; }
-
-bool HasGameoverScreen(const Scene& scene) {
-  for (Component* c : scene.FindObjectsOfType<Component>())
-    if (std::string_view(c->TypeName()) == "UIGameoverScreen") return true;
-  return false;
-}
-
-// A click (the release of a press) some time after the race ended sets up
-// the next race. The release, not the press, so that the new race's racer
-// never sees half a click.
-class ClickToContinue : public SceneSystem {
- public:
-  void AfterLateUpdate(Scene& scene) override {
-    const GameplayState s = GameplayManager::state;
-    if (!RaceOver(s)) {
-      endedAt_ = -1.0f;
-      return;
-    }
-    if (endedAt_ < 0.0f) {
-      endedAt_ = Time::time();
-      screen_ = HasGameoverScreen(scene);
-    }
-    if (screen_ || Time::time() - endedAt_ < 0.5f || !Input::PointerWentUp()) return;
-    GameplayManager::SetGameplayState(GameplayState::Home_Waiting);
-  }
-
- private:
-  float endedAt_ = -1.0f;
-  bool screen_ = false;
-};
 
 // The camera's framings and screen effects, each once a race: a shot when
 // the user's racer has been a moment in a state, boosts, or flies in fog or
@@ -93,7 +70,77 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
 
 }  // namespace
 
-void AddClickToContinue(Scene& scene) { scene.GetOrAddSystem<ClickToContinue>(); }
+// ---------------------------------------------------------------------------
+// Recording races, and a scripted pointer
+// ---------------------------------------------------------------------------
+namespace {
+
+// The real local clock, read once a tick.
+class ClockPerTick : public SceneSystem {
+ public:
+  ClockPerTick() { Sample(); }
+  int order() const override { return -1000; }  // before the recorder and everything else
+  void BeginTick(Scene&) override { Sample(); }
+
+ private:
+  void Sample() {
+    Clock::Set(nullptr);
+    held_->SetTicks(Clock::NowTicks());
+    Clock::Set(held_);
+  }
+  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+};
+
+// Pushes the script's presses and releases into SDL's queue at the end of
+// the tick before the one that is to latch them.
+class ScriptedPointer : public SceneSystem {
+ public:
+  void Play(game::FingerScript script) {
+    script_ = std::move(script);
+    next_ = 0;
+  }
+  void AfterLateUpdate(Scene&) override {
+    const float next = Time::time() + Time::kTickSeconds * Time::timeScale();
+    for (; next_ < script_.steps().size() && script_.steps()[next_].time <= next; ++next_) {
+      SDL_Window* window = SDL_GL_GetCurrentWindow();
+      int w = 0, h = 0;
+      if (window) SDL_GetWindowSize(window, &w, &h);
+      SDL_Event e{};
+      const bool down = script_.steps()[next_].action == game::FingerScript::Action::Down;
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = window ? SDL_GetWindowID(window) : 0;
+      e.button.which = 0;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = w / 2;
+      e.button.y = h / 2;
+      SDL_PushEvent(&e);
+    }
+  }
+
+ private:
+  game::FingerScript script_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+void AddRaceRecorder(Scene& scene, const std::string& file) {
+  scene.GetOrAddSystem<ClockPerTick>();
+  auto& recorder = scene.GetOrAddSystem<game::RaceRecorder>();
+  recorder.onRace = [file](const game::Scenario& race) {
+    if (race.Save(file)) Log::Info("updraft: race written to {}", file);
+    else Log::Error("updraft: could not write the race to {}", file);
+  };
+}
+
+bool AddScriptedPointer(Scene& scene, const std::string& file) {
+  std::optional<game::FingerScript> script = game::FingerScript::Load(file);
+  if (!script) return false;
+  scene.GetOrAddSystem<ScriptedPointer>().Play(std::move(*script));
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Autopilot in the window
@@ -105,7 +152,7 @@ struct AutopilotRun::State {
   int race = 1;
   // Shots waiting for the next rendered frame, by name.
   std::vector<std::string> due;
-  bool midDone = false, resultDone = false;
+  bool midDone = false, resultDone = false, lessonDone = false;
   std::vector<std::string> cameraShotsTaken;  // this race's framing and effect shots
   float flightFromX = 0.0f;
   float endedAt = -1.0f;
@@ -141,6 +188,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
   raceOptions.continueDelay = 2.5f;  // time to see the result
+  raceOptions.tapDelay = 1.0f;       // and the home screen
   State* st = state_.get();
   state_->races->onRaceEnd = [st](const game::RaceResult& r) {
     std::printf("%s\n", r.Line().c_str());
@@ -152,7 +200,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
     switch (s) {
       case GameplayState::Home_Waiting:
         st->due.clear();
-        st->midDone = st->resultDone = false;
+        st->midDone = st->resultDone = st->lessonDone = false;
         st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
@@ -175,8 +223,19 @@ void AutopilotRun::AfterRender() {
   State* st = state_.get();
   if (!st) return;
   const GameplayState s = GameplayManager::state;
-  // The start: the race set up and standing still, a moment after set-up.
-  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 12) st->due.push_back("1-start");
+  // The start: the home screen over the race set up and standing still,
+  // once the screen has come in.
+  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 30) st->due.push_back("1-start");
+  // The first-glide lesson, once its popup has come in.
+  if (s == GameplayState::Flying && !st->lessonDone) {
+    for (auto* lesson : st->scene->FindObjectsOfType<game::UITutorialScreen>()) {
+      const RectTransform* rt = lesson->screenContent ? RectTransform::Of(*lesson->screenContent) : nullptr;
+      if (lesson->ScreenEnable() && rt && rt->groupAlpha() > 0.99f) {
+        st->lessonDone = true;
+        st->due.push_back("2b-lesson");
+      }
+    }
+  }
   // Mid-flight: half-way from the take-off to the strip's entry.
   if ((s == GameplayState::Flying || s == GameplayState::Landing) && !st->midDone) {
     auto user = GameplayManager::UserPlayer();

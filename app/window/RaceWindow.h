@@ -1,12 +1,11 @@
 #pragma once
 // The race in the window, beyond what the scene itself does:
-//  - after a race ends, a click continues to the next race, as the
-//    game-over screen's continue button will (while the scene has no such
-//    screen);
-//  - --autopilot NAME --races N [--shots DIR]: an autopilot plays the races
-//    in the real window, the race lines are printed as updraft-sim prints
-//    them, and screenshots of each race go into DIR: the start, the
-//    take-off, mid-flight, the touchdown (or the crash) and the result.
+// --autopilot NAME --races N [--shots DIR]: an autopilot plays the races in
+// the real window through the screens (it taps continue on the game-over
+// panel), the race lines are printed as updraft-sim prints them, and
+// screenshots of each race go into DIR: the home screen, the take-off, the
+// first-glide lesson when it shows, mid-flight, the touchdown (or the crash)
+// and the game-over panel.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,8 +23,18 @@ struct AutopilotOptions {
   std::string shotsDir;  // empty: no screenshots
 };
 
-// Puts the click-to-continue rule into the scene.
-void AddClickToContinue(Scene& scene);
+// --record FILE: each race is written to FILE, as it is decided, as a
+// scenario that replays it with updraft-sim --scenario (the latest race
+// stays). While recording, the local clock moves once a tick, so the reading
+// a race is set up with is the one its level re-seeds from. Call it before
+// the scene loads.
+void AddRaceRecorder(Scene& scene, const std::string& file);
+
+// --script FILE: a finger script ("<seconds> down|up" lines, as updraft-sim
+// reads) played into the window as left-button mouse events at the middle of
+// the window, through the same event path as a real mouse. False (logged)
+// when the script cannot be read.
+bool AddScriptedPointer(Scene& scene, const std::string& file);
 
 class AutopilotRun {
  public:

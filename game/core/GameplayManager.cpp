@@ -279,6 +279,13 @@ void GameplayManager::UpdateCharactersPlacing() {
 // ---------------------------------------------------------------------------
 // The end of a race
 // ---------------------------------------------------------------------------
+// What the end of the race left in the saved profile: soak and kill tests
+// read it back to check that no progress is lost.
+void GameplayManager::LogSavedResult(int32_t reward) {
+  const UserData& profile = GameManager::User();
+  Log::Info("Race result saved: level {} gold {} reward {}", profile.level, profile.gold, reward);
+}
+
 void GameplayManager::SetGameover() {
   auto user = UserPlayer();
   CharacterBehaviour* racer = user ? user->character.get() : nullptr;
@@ -295,6 +302,7 @@ void GameplayManager::SetGameover() {
   const bool won = placing == 0;
   playedLevel = level;
   profile.Change(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0});
+  LogSavedResult(reward);
   OnGameover.Raise(placing, reward, region);
   if (won) OnPassLevel.Raise(profile.level);
 }
@@ -312,6 +320,7 @@ void GameplayManager::SetCrash() {
   const int32_t reward = lastReward.total;
   playedLevel = level;
   profile.AddGold(reward);
+  LogSavedResult(reward);
   OnCrash.Raise(user ? user->placement : -1, reward, progress);
 }
 
