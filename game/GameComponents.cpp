@@ -28,6 +28,7 @@
 #include "game/progression/GameManager.h"
 #include "game/progression/UpgradeManager.h"
 #include "game/services/ServiceComponents.h"
+#include "game/themes/ThemeManager.h"
 #include "game/ui/UIComponents.h"
 
 namespace updraft::game {
@@ -37,6 +38,13 @@ void RegisterGameComponents() {
   // upgrade sets: a rule of the game that reaches from the level up to the
   // profile, so it is wired here, above both.
   LevelConstructor::baseSpeed = [] { return UpgradeManager::GetSpeed(GameManager::User().upgradeData.speedLevel).value; };
+  // The themes colour the race's racers: the race hands its list down.
+  ThemeManager::racers = [] {
+    std::vector<CharacterBehaviour*> list;
+    if (GameplayManager::players)
+      for (const auto& entry : *GameplayManager::players) list.push_back(entry ? entry->character.get() : nullptr);
+    return list;
+  };
   // The winner's pose at the end of a race follows the race's placings.
   CharacterAnimator::placingOf = [](int32_t line) {
     auto entry = GameplayManager::GetPlayerData(line);

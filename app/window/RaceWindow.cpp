@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,9 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
@@ -29,6 +26,8 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/LevelConstructor.h"
+#include "game/ui/UITutorialScreen.h"
+#include "engine/ui/RectTransform.h"
 
 namespace updraft::window {
 
@@ -38,36 +37,6 @@ using game::GameplayState;
 namespace {
 
 bool RaceOver(GameplayState s) { return s == GameplayState::Game_Over || s == GameplayState::Crash; }
-
-bool HasGameoverScreen(const Scene& scene) {
-  for (Component* c : scene.FindObjectsOfType<Component>())
-    if (std::string_view(c->TypeName()) == "UIGameoverScreen") return true;
-  return false;
-}
-
-// A click (the release of a press) some time after the race ended sets up
-// the next race. The release, not the press, so that the new race's racer
-// never sees half a click.
-class ClickToContinue : public SceneSystem {
- public:
-  void AfterLateUpdate(Scene& scene) override {
-    const GameplayState s = GameplayManager::state;
-    if (!RaceOver(s)) {
-      endedAt_ = -1.0f;
-      return;
-    }
-    if (endedAt_ < 0.0f) {
-      endedAt_ = Time::time();
-      screen_ = HasGameoverScreen(scene);
-    }
-    if (screen_ || Time::time() - endedAt_ < 0.5f || !Input::PointerWentUp()) return;
-    GameplayManager::SetGameplayState(GameplayState::Home_Waiting);
-  }
-
- private:
-  float endedAt_ = -1.0f;
-  bool screen_ = false;
-};
 
 // The camera's framings and screen effects, each once a race: a shot when
 // the user's racer has been a moment in a state, boosts, or flies in fog or
@@ -96,8 +65,6 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
 
 }  // namespace
 
-void AddClickToContinue(Scene& scene) { scene.GetOrAddSystem<ClickToContinue>(); }
-
 // ---------------------------------------------------------------------------
 // Autopilot in the window
 // ---------------------------------------------------------------------------
@@ -108,7 +75,7 @@ struct AutopilotRun::State {
   int race = 1;
   // Shots waiting for the next rendered frame, by name.
   std::vector<std::string> due;
-  bool midDone = false, resultDone = false;
+  bool midDone = false, resultDone = false, lessonDone = false;
   std::vector<std::string> cameraShotsTaken;  // this race's framing and effect shots
   float flightFromX = 0.0f;
   float endedAt = -1.0f;
@@ -152,6 +119,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
   raceOptions.continueDelay = 2.5f;  // time to see the result
+  raceOptions.tapDelay = 1.0f;       // and the home screen
   State* st = state_.get();
   state_->races->onRaceEnd = [st](const game::RaceResult& r) {
     std::printf("%s\n", r.Line().c_str());
@@ -163,7 +131,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
     switch (s) {
       case GameplayState::Home_Waiting:
         st->due.clear();
-        st->midDone = st->resultDone = false;
+        st->midDone = st->resultDone = st->lessonDone = false;
         st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
@@ -194,8 +162,19 @@ void AutopilotRun::AfterRender() {
   State* st = state_.get();
   if (!st) return;
   const GameplayState s = GameplayManager::state;
-  // The start: the race set up and standing still, a moment after set-up.
-  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 12) st->due.push_back("1-start");
+  // The start: the home screen over the race set up and standing still,
+  // once the screen has come in.
+  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 30) st->due.push_back("1-start");
+  // The first-glide lesson, once its popup has come in.
+  if (s == GameplayState::Flying && !st->lessonDone) {
+    for (auto* lesson : st->scene->FindObjectsOfType<game::UITutorialScreen>()) {
+      const RectTransform* rt = lesson->screenContent ? RectTransform::Of(*lesson->screenContent) : nullptr;
+      if (lesson->ScreenEnable() && rt && rt->groupAlpha() > 0.99f) {
+        st->lessonDone = true;
+        st->due.push_back("2b-lesson");
+      }
+    }
+  }
   // Mid-flight: half-way from the take-off to the strip's entry.
   if ((s == GameplayState::Flying || s == GameplayState::Landing) && !st->midDone) {
     auto user = GameplayManager::UserPlayer();
