@@ -2,13 +2,15 @@
 
 #include "app/window/BodyCloseUps.h"
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -16,11 +18,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/io/Clock.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/autopilot/RaceRecorder.h"
+#include "game/core/FingerScript.h"
 #include "game/camera/CameraCloudFog.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
@@ -64,6 +71,78 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Recording races, and a scripted pointer
+// ---------------------------------------------------------------------------
+namespace {
+
+// The real local clock, read once a tick.
+class ClockPerTick : public SceneSystem {
+ public:
+  ClockPerTick() { Sample(); }
+  int order() const override { return -1000; }  // before the recorder and everything else
+  void BeginTick(Scene&) override { Sample(); }
+
+ private:
+  void Sample() {
+    Clock::Set(nullptr);
+    held_->SetTicks(Clock::NowTicks());
+    Clock::Set(held_);
+  }
+  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+};
+
+// Pushes the script's presses and releases into SDL's queue at the end of
+// the tick before the one that is to latch them.
+class ScriptedPointer : public SceneSystem {
+ public:
+  void Play(game::FingerScript script) {
+    script_ = std::move(script);
+    next_ = 0;
+  }
+  void AfterLateUpdate(Scene&) override {
+    const float next = Time::time() + Time::kTickSeconds * Time::timeScale();
+    for (; next_ < script_.steps().size() && script_.steps()[next_].time <= next; ++next_) {
+      SDL_Window* window = SDL_GL_GetCurrentWindow();
+      int w = 0, h = 0;
+      if (window) SDL_GetWindowSize(window, &w, &h);
+      SDL_Event e{};
+      const bool down = script_.steps()[next_].action == game::FingerScript::Action::Down;
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = window ? SDL_GetWindowID(window) : 0;
+      e.button.which = 0;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = w / 2;
+      e.button.y = h / 2;
+      SDL_PushEvent(&e);
+    }
+  }
+
+ private:
+  game::FingerScript script_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+void AddRaceRecorder(Scene& scene, const std::string& file) {
+  scene.GetOrAddSystem<ClockPerTick>();
+  auto& recorder = scene.GetOrAddSystem<game::RaceRecorder>();
+  recorder.onRace = [file](const game::Scenario& race) {
+    if (race.Save(file)) Log::Info("updraft: race written to {}", file);
+    else Log::Error("updraft: could not write the race to {}", file);
+  };
+}
+
+bool AddScriptedPointer(Scene& scene, const std::string& file) {
+  std::optional<game::FingerScript> script = game::FingerScript::Load(file);
+  if (!script) return false;
+  scene.GetOrAddSystem<ScriptedPointer>().Play(std::move(*script));
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Autopilot in the window
