@@ -65,9 +65,9 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
   once(s == game::CharacterState::Landing && inState >= 1.2f, "3c-approach");
   once(s == game::CharacterState::Celebration && inState >= 1.2f, "4b-celebrate");
   for (const game::CameraCloudFog* fog : scene.FindObjectsOfType<game::CameraCloudFog>())
-    for (const auto& p : fog->particles) once(fog->activeFog && p && p->particleCount() >= 12, "3d-fog");
+    for (const auto& p : fog->particles) once(fog->activeFog && p && p->isEmitting() && p->elapsed() >= 0.6f, "3d-fog");
   for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
-    once(dirt->particle() && dirt->particle()->particleCount() >= 10, "3e-dirt");
+    once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
 }
 
 }  // namespace
