@@ -63,6 +63,7 @@ TEST_P(RagdollCrash, ComesToRestWholeAndAboveTheGround) {
   CharacterBehaviour* racer = LaunchRacer(speed);
   CharacterRagdoll& ragdoll = *racer->characterBody;
   ASSERT_GE(ragdoll.bodys.size(), 10u);
+  ragdoll.restAfter = 0.0f;  // the body must come to rest by itself
   TickFor(1.0f);
   ASSERT_EQ(racer->behaviourState, CharacterState::Die) << "the racer should have hit the wall";
 
@@ -106,7 +107,7 @@ TEST_P(RagdollCrash, ComesToRestWholeAndAboveTheGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RagdollCrash, ::testing::Values(20.0f, 30.0f, 40.0f),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)) + "ms"; });
+                         [](const auto& speed) { return std::to_string(static_cast<int>(speed.param)) + "ms"; });
 
 }  // namespace
 }  // namespace updraft::game
