@@ -398,12 +398,11 @@ def build_body(name, ids, physics, colored, bone_ids):
             obj["components"].append(collider(col))
             if jnt:
                 obj["components"].append(joint(jnt, objects[parent]["id"]))
-        # The bone's mesh on a child, so the bone's own axes stay those of the joint.
-        mid = ids.take()
-        obj["children"].append({"id": mid, "name": bone + " Mesh",
-                                "components": renderer("Meshes/Racer/" + mesh, MATERIALS[mat])})
+        # The bone's mesh is modelled in the bone's own axes (the joint at its
+        # origin), so the bone carries it itself.
+        obj["components"] = renderer("Meshes/Racer/" + mesh, MATERIALS[mat]) + obj["components"]
         if mat == "Suit":
-            colored.append(mid)
+            colored.append(oid)
         objects[bone] = obj
         (objects[parent]["children"] if parent else root["children"]).append(obj)
     for bone, extra, mesh, mat in EXTRAS:

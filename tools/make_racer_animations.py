@@ -58,8 +58,10 @@ FLY = {"Hips": [80, 0, 0], "Hips@": [0, 0.12, -0.15], "Spine": [-6, 0, 0], "Head
        "UpperArm_L": [118, 0, -6], "UpperArm_R": [118, 0, 6], "LowerArm_L": [-14, 0, 0], "LowerArm_R": [-14, 0, 0],
        "UpperLeg_L": [6, 0, 4], "UpperLeg_R": [2, 0, -4], "LowerLeg_L": [12, 0, 0], "LowerLeg_R": [20, 0, 0],
        "Glider Grip@": [0, 0.7, 0.45]}
-FLY_B = pose(FLY, Spine=[-9, 0, 0], Head=[-50, 0, 3], UpperLeg_L=[1, 0, 4], UpperLeg_R=[8, 0, -4],
-             LowerLeg_L=[22, 0, 0], LowerLeg_R=[10, 0, 0], Hips_at=[0, 0.14, -0.15])
+# The glide's sway moves the legs and the head only: the bones near the root
+# stay still, so a frame of flight touches few transforms.
+FLY_B = pose(FLY, Head=[-50, 0, 3], UpperLeg_L=[1, 0, 4], UpperLeg_R=[8, 0, -4],
+             LowerLeg_L=[22, 0, 0], LowerLeg_R=[10, 0, 0])
 KICK = pose(FLY, Hips=[55, 0, 0], Hips_at=[0, 0.25, -0.1], UpperLeg_L=[-30, 0, 0], LowerLeg_L=[60, 0, 0],
             UpperLeg_R=[25, 0, 0], LowerLeg_R=[40, 0, 0], Head=[-35, 0, 0], Glider__Grip_at=[0, 0.95, 0.4])
 

@@ -1,11 +1,12 @@
 // The cost of a headless tick of whole races in the main scene, four racers
 // under the aim autopilot, race after race (set-ups, runs, flights, landings
-// and crashes alike).
+// and crashes alike). Every race is of the first level, so both figures
+// average the same kind of race.
 //
 // race.tick.4_racers: the racers as they ship, bodies animated and ragdolls
 // falling at a crash. race.tick.4_racers_no_animation: the same races with
-// every racer's animators switched off and its ragdoll unplugged, so the
-// two figures of one run show what the bodies cost.
+// every racer's animators switched off and its ragdoll unplugged, so the two
+// figures of one run show what the bodies cost.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
@@ -25,12 +27,12 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterRagdoll.h"
 #include "game/core/GameplayManager.h"
+#include "game/progression/GameManager.h"
 
 namespace updraft {
 namespace {
 
 using game::GameplayManager;
-using game::GameplayState;
 
 // Takes the animation out of every racer of a race just set up.
 void StillBodies() {
@@ -44,16 +46,14 @@ void StillBodies() {
 }
 
 void RaceTicks(benchmark::State& state, bool animated) {
+  // Every measurement starts from a new player at level one: the same races
+  // in the same order for both variants.
   StaticState::ResetAll();
+  PreferenceStore::DeleteAll();
   game::PrepareGameRuntime();
   Random::InitState(7);
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
-  Subscription still = 0;
-  if (!animated)
-    still = GameplayManager::OnChangeState.Subscribe([](GameplayState s) {
-      if (s == GameplayState::Home_Waiting) StillBodies();
-    });
   if (!LoadSceneFile(*scene, "Scenes/Main")) {
     state.SkipWithError("the main scene did not load");
     return;
@@ -62,12 +62,26 @@ void RaceTicks(benchmark::State& state, bool animated) {
   game::AutopilotRaces::Options options;
   options.races = 1 << 20;  // as many as the measurement takes
   races.Configure(game::Autopilot::Make("aim", 7), options);
-  if (!animated) StillBodies();  // the first race was set up with the scene
-
-  for (auto _ : state) scene->Tick(Time::kTickSeconds, false);
+  // Without animation, each new race's racers are stilled as soon as the
+  // race is set up (a cheap look at the first racer each tick).
+  const game::CharacterBehaviour* stilled = nullptr;
+  auto firstRacer = []() -> const game::CharacterBehaviour* {
+    if (!GameplayManager::players || GameplayManager::players->empty()) return nullptr;
+    const auto& entry = GameplayManager::players->front();
+    return entry ? entry->character.get() : nullptr;
+  };
+  for (auto _ : state) {
+    scene->Tick(Time::kTickSeconds, false);
+    // Always the first level: both variants play the same kind of race
+    // however many each fits into its time.
+    if (game::GameManager::User().Level() != 0) game::GameManager::User().Level(0);
+    if (!animated && firstRacer() != stilled) {
+      StillBodies();
+      stilled = firstRacer();
+    }
+  }
   state.counters["races"] = static_cast<double>(races.results().size());
 
-  if (still) GameplayManager::OnChangeState.Unsubscribe(still);
   scene.reset();
   StaticState::ResetAll();
 }

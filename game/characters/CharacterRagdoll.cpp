@@ -56,6 +56,9 @@ void CharacterRagdoll::SetRagdoll(bool state) {
     Rigidbody* rb = ref.get();
     if (!rb) continue;
     rb->SetKinematic(!state);
+    // An animated bone needs no body in the world: out of it, it costs the
+    // physics step nothing while the racer races.
+    rb->SetEnabled(state);
     if (auto* col = rb->gameObject().GetComponent<Collider>()) col->SetEnabled(state);
     // Joints are built afresh each time the body is freed, around the pose
     // it has then: a freed body starts inside its limits and never snaps.
@@ -102,11 +105,17 @@ void CharacterRagdoll::Update() {
 }
 
 void CharacterRagdoll::Freeze() {
-  // Frozen where it lies, colliders still on: the race is over for this
-  // body, and a still heap needs no solving.
+  // Frozen where it lies, out of the physics world: the race is over for
+  // this body, and a still heap needs no solving.
   settled_ = true;
-  for (const Ref<Rigidbody>& ref : bodys)
-    if (Rigidbody* rb = ref.get()) rb->SetKinematic(true);
+  for (const Ref<Rigidbody>& ref : bodys) {
+    Rigidbody* rb = ref.get();
+    if (!rb) continue;
+    rb->SetKinematic(true);
+    rb->SetEnabled(false);
+    if (auto* col = rb->gameObject().GetComponent<Collider>()) col->SetEnabled(false);
+    if (auto* joint = rb->gameObject().GetComponent<Joint>()) joint->SetEnabled(false);
+  }
 }
 
 }  // namespace updraft::game

@@ -28,8 +28,9 @@ class CharacterRagdoll : public Component {
   Ref<Transform> bodyHips;                // the hips bone; the racer itself until a body is authored
   std::vector<std::string> boneExceptions;  // name fragments of bones kept out of the ragdoll
   // A fallen body whose centre of mass has moved slower than settleSpeed
-  // (m/s) for settleTime seconds is frozen where it lies: a heap of jointed
-  // bones otherwise keeps trembling against its limits and contacts.
+  // (m/s) for settleTime seconds is frozen where it lies and leaves the
+  // physics world: a heap of jointed bones otherwise keeps trembling against
+  // its limits and contacts.
   float settleSpeed = 0.0f;
   float settleTime = 0.5f;
   // Seconds after a crash by which the body is frozen wherever it is (0:
