@@ -1,5 +1,7 @@
 #include "app/window/RaceWindow.h"
 
+#include "app/window/BodyCloseUps.h"
+
 #include <SDL2/SDL.h>
 #include <fmt/format.h>
 
@@ -159,6 +161,8 @@ struct AutopilotRun::State {
   int framesWaiting = 0;
   bool allWritten = true;
   Subscription stateSub = 0;
+  BodyCloseUps* closeUps = nullptr;        // close-ups of the bodies, with --shots
+  CrashingAutopilot* crashing = nullptr;   // crashes the last race if none crashed before
 };
 
 AutopilotRun::AutopilotRun() = default;
@@ -185,6 +189,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   state_->options = options;
   state_->scene = &scene;
   state_->races = &scene.GetOrAddSystem<game::AutopilotRaces>();
+  if (!options.shotsDir.empty()) {
+    auto crashing = std::make_unique<CrashingAutopilot>(std::move(pilot));
+    state_->crashing = crashing.get();
+    pilot = std::move(crashing);
+    state_->closeUps = &scene.GetOrAddSystem<BodyCloseUps>();
+  }
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
   raceOptions.continueDelay = 2.5f;  // time to see the result
@@ -204,6 +214,14 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
         st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
+        if (st->closeUps) st->closeUps->BeginRace();
+        if (st->crashing) {
+          // A run of pictures shows a crash: the last race crashes if none has.
+          const auto& done = st->races->results();
+          const bool last = static_cast<int>(done.size()) + 1 >= st->options.races;
+          const bool crashed = std::any_of(done.begin(), done.end(), [](const auto& r) { return r.crashed; });
+          st->crashing->crashThisRace = last && !crashed;
+        }
         break;
       case GameplayState::Flying: {
         st->due.push_back("2-takeoff");
@@ -255,8 +273,20 @@ void AutopilotRun::AfterRender() {
     st->due.push_back("5-result");
   }
   DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
-  if (st->due.empty()) return;
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
+  // A frame seen from a close-up is no picture of the race: the race's own
+  // pictures wait for the next frame.
+  const bool closeUpFrame = st->closeUps && st->closeUps->aimed();
+  if (st->closeUps) {
+    std::vector<std::string> written;
+    const std::string prefix = (std::filesystem::path(st->options.shotsDir) / fmt::format("race{}-", race)).string();
+    if (!st->closeUps->AfterRender(prefix, written)) {
+      Log::Error("updraft: could not write a close-up under {}", prefix);
+      st->allWritten = false;
+    }
+    for (const std::string& file : written) Log::Info("updraft: wrote {}", file);
+  }
+  if (st->due.empty() || closeUpFrame) return;
   for (const std::string& name : st->due) {
     if (st->options.shotsDir.empty()) continue;
     const std::string file = (std::filesystem::path(st->options.shotsDir) / fmt::format("race{}-{}.png", race, name)).string();
