@@ -85,7 +85,9 @@ bool AimAutopilot::Decide(const CharacterBehaviour& racer) {
   bool want = false;
   if (InFlight(racer.behaviourState)) {
     const float pitch = CharacterBehaviour::GetAnglyByDirection(racer.velocity);
-    want = pitch < WantedPitch(racer);
+    // Under a storm cloud's spell the finger's meaning is swapped, and a
+    // skilled pilot knows it.
+    want = (pitch < WantedPitch(racer)) != racer.inverseFlying;
   } else {
     // Running and taking off: keep the finger down, as most players do,
     // so the first glide starts climbing.

@@ -76,6 +76,15 @@ void FloorBehaviour::UpdateSize(Vec2 newWidth, Vec2 newDepth) {
   depth = newDepth;
   transform().SetPosition(Vec3(width.y - std::abs(width.y - width.x) * 0.5f, 0.0f,
                                depth.y - std::abs(depth.y - depth.x) * 0.5f));
+  // One slab under the whole area, its top at the ground's height: what
+  // racers crash into and what the prop test's ray finds, in place of a
+  // collider per tile.
+  if (BoxCollider* slab = GetComponent<BoxCollider>()) {
+    const float top = groundHolder ? groundHolder->transform().localPosition().y : 0.0f;
+    const Vec3 size = slab->size();
+    slab->SetSize(Vec3(std::max(std::abs(width.y - width.x), 1.0f), size.y, std::max(std::abs(depth.y - depth.x), 1.0f)));
+    slab->SetCenter(Vec3(0.0f, top - size.y * 0.5f, 0.0f));
+  }
 }
 
 void FloorBehaviour::CleanHolder(GameObject* holder) {

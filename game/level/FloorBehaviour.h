@@ -5,6 +5,9 @@
 // ceiling. The scattering runs as two routines that make a capped number of
 // props per frame, so a large floor never stalls one.
 //
+// A box collider on the floor's object, when there is one, is sized to the
+// area as one slab under the ground.
+//
 // The theme dresses the floor (tiles, props, clouds). A level the theme
 // leaves undressed takes the floor's own authored dressing one frame after
 // the bake.
@@ -65,6 +68,8 @@ class FloorBehaviour : public Component {
   // Where the airstrip's keep-out is measured from (the full keep-out when
   // there is no airstrip).
   float GetAirstripDistance(Vec3 point) const;
+  // True from a bake until its tiles are laid and both scatterings are done.
+  bool IsDressing() const { return dressPending_ || behaviourRoutine != 0 || cloudBehaviourRoutine != 0; }
 
   void Visit(FieldVisitor& v) override;
   void Update() override;

@@ -265,6 +265,11 @@ int Soak(int races, uint32_t seed, std::string dataDir) {
       break;
     }
     if (rssAt100 < 0 && played >= 100) rssAt100 = ResidentKilobytes();
+    // Progress of a long run, so that one cut short still says how it went.
+    if (played % 1000 == 0)
+      fmt::print("soak.progress races={} rss={}kB error_lines={} ledger_off_by={}\n", played, ResidentKilobytes(),
+                 errorLines, user.gold - (goldBefore + rewards - prices));
+    std::fflush(stdout);
     // What the continue button does between turns of the pilots.
     game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
   }

@@ -77,10 +77,14 @@ class FloorTest : public testing::LevelWorldTest {
 
 TEST_F(FloorTest, TheWorkedExampleFloorAndItsTiles) {
   WorkedExampleLevel();
+  auto* slab = floor->gameObject().AddComponent<BoxCollider>();
+  slab->SetSize({1, 2, 1});
   floor->Bake();
   EXPECT_EQ(floor->width, Vec2(-100, 700));
   EXPECT_EQ(floor->depth, Vec2(-106, 106));
   EXPECT_EQ(floor->transform().position(), Vec3(300, 0, 0));
+  EXPECT_EQ(slab->size(), Vec3(800, 2, 212)) << "one slab under the whole area";
+  EXPECT_EQ(slab->center(), Vec3(0, -1, 0)) << "its top at the ground";
 
   auto* tile = MakeTemplate<GroundNode>("Tile");
   tile->size = 50;

@@ -19,6 +19,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
+#include "game/level/BirdBehaviour.h"
+#include "game/level/CloudBehaviour.h"
 
 namespace updraft::game {
 namespace {
@@ -272,6 +274,43 @@ TEST_F(LevelContentTest, LevelsGrowHarderFromTheFirstToTheLast) {
   ASSERT_GT(total, 0.0f);
   EXPECT_LT(easyWeight / total, 0.25f);
   EXPECT_GT(last.nodes.size(), first.nodes.size() + 4) << "the last level draws from more kinds";
+}
+
+}  // namespace
+}  // namespace updraft::game
+
+namespace updraft::game {
+namespace {
+
+// From the third level on, every level, as its seed lays it out, puts at
+// least one bird and one storm cloud on the racers' lines, and every
+// obstacle acts on the line it stands on.
+TEST_F(LevelContentTest, EveryLevelFromTheThirdOnMeetsBirdsAndClouds) {
+  LevelConstructor* constructor = MakeConstructor();
+  ASSERT_TRUE(LevelManager::levels.has_value() || LevelManager::Settings().PlayerCount() > 0);
+  const int last = LevelManager::levels ? LevelManager::levels->rbegin()->first : 0;
+  ASSERT_GE(last, 2);
+  for (int level = 0; level <= last; ++level) {
+    SCOPED_TRACE(level);
+    constructor->BakeLevel(level);
+    int birds = 0, clouds = 0;
+    for (size_t line = 0; line < LevelConstructor::nodeLines.size(); ++line)
+      for (const auto& node : LevelConstructor::nodeLines[line]) {
+        if (!node) continue;
+        for (ObstacleBehaviour* o : node->gameObject().GetComponentsInChildren<ObstacleBehaviour>(true)) {
+          EXPECT_EQ(o->lineIndex, static_cast<int>(line));
+          birds += dynamic_cast<BirdBehaviour*>(o) != nullptr;
+          clouds += dynamic_cast<CloudBehaviour*>(o) != nullptr;
+        }
+      }
+    if (level < 2) {
+      EXPECT_EQ(birds + clouds, 0) << "the first two levels teach flying first";
+    } else {
+      EXPECT_GE(birds, 1);
+      EXPECT_GE(clouds, 1);
+    }
+    Tick();
+  }
 }
 
 }  // namespace

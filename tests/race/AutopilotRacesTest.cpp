@@ -12,6 +12,7 @@
 #include "engine/ui/UI.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/progression/GameManager.h"
 #include "game/core/GameplayManager.h"
 
 namespace updraft::game {
@@ -138,6 +139,34 @@ TEST_F(AutopilotRacing, AimLandsOnTheStripAndTheSameSeedPlaysTheSameRaces) {
   SetUp();
   states.clear();
   EXPECT_EQ(Play("aim", 3, 11), first);
+}
+
+}  // namespace
+}  // namespace updraft::game
+
+namespace updraft::game {
+namespace {
+
+// The boost upgrade changes the race: the same pilot, seed and level with
+// boost level 24 flies faster through its rings than with boost level 0.
+class BoostUpgradeRacing : public AutopilotRacing {};
+
+TEST_F(BoostUpgradeRacing, BoostLevel24AndBoostLevel0GiveDifferentRaces) {
+  std::vector<std::string> lines[2];
+  int rings[2] = {0, 0};
+  const int levels[2] = {0, 24};
+  for (int k = 0; k < 2; ++k) {
+    if (k > 0) {
+      TearDown();
+      SetUp();
+    }
+    GameManager::User().upgradeData.boostLevel = levels[k];
+    lines[k] = Play("aim", 1);
+    ASSERT_EQ(results.size(), 1u);
+    rings[k] = results[0].rings;
+  }
+  EXPECT_GT(rings[0], 0) << "the pilot takes boost rings";
+  EXPECT_NE(lines[0], lines[1]);
 }
 
 }  // namespace
