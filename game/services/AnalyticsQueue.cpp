@@ -87,7 +87,7 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
   if (fd >= 0) {
     char last = '\n';
     const off_t size = ::lseek(fd, 0, SEEK_END);
-    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line.insert(0, "\n");
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
   }
   const bool ok = fd >= 0 && WriteFully(fd, line) && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
