@@ -4,9 +4,10 @@
 # read back without an error line, and the profile must hold at least what
 # the last race the game reported as saved ("Race result saved: level L gold
 # G"): no progress may go back.
-# Usage: kill-test.sh SIM FAULTS TRIALS [SEED]
+# Usage: kill-test.sh SIM FAULTS TRIALS [SEED] [MAX_SECONDS]
+# (each kill comes between 0 and MAX_SECONDS, default 3, after the start)
 set -uo pipefail
-SIM="$1"; FAULTS="$2"; TRIALS="$3"; SEED="${4:-1}"
+SIM="$1"; FAULTS="$2"; TRIALS="$3"; SEED="${4:-1}"; MAX_SECONDS="${5:-3}"
 WORK="$(mktemp -d -t updraft-kill.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 DATA="$WORK/data"
@@ -18,7 +19,7 @@ for ((trial = 1; trial <= TRIALS; trial++)); do
   pid=$!
   # Anywhere from start-up to a few races in (a race takes about a quarter
   # of a second here).
-  sleep "$((RANDOM % 3)).$(printf '%03d' $((RANDOM % 1000)))"
+  sleep "$((RANDOM % MAX_SECONDS)).$(printf '%03d' $((RANDOM % 1000)))"
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   last="$(grep -a 'Race result saved: ' "$WORK/err" | tail -n 1)"
