@@ -38,4 +38,10 @@ GLuint LinkProgram(const char* vs, const char* fs, const char* name, const char*
   return id;
 }
 
+bool ProgramLinked(GLuint program) {
+  GLint ok = 0;
+  if (program) glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  return ok != 0;
+}
+
 }  // namespace updraft::gl

@@ -236,9 +236,7 @@ void LevelConstructor::CleanLevelAssets() {
 }
 
 void LevelConstructor::CleanTransformChilds(GameObject* holder) {
-  if (!holder) return;
-  Transform& t = holder->transform();
-  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
+  if (holder) holder->scene().DestroyChildren(holder);
 }
 
 void LevelConstructor::SetCharacterLeapPosition(Component* character, int32_t lineIndex) {
