@@ -27,7 +27,11 @@
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPage.h"
+#endif
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
@@ -150,6 +154,9 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  web::PrepareForPage();
+#endif
   if (!o.dataDir.empty()) PreferenceStore::SetDataDir(o.dataDir);
   game::PrepareGameRuntime();
 
@@ -191,7 +198,8 @@ int main(int argc, char** argv) {
 
   double lastPrint = 0;
   auto start = std::chrono::steady_clock::now();
-  while (loop.RunFrame()) {
+  auto runFrame = [&]() -> bool {
+    if (!loop.RunFrame()) return false;
     if (first && frame > 0) {
       first = false;
       if (o.reportFirstFrame) {
@@ -207,11 +215,15 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
     }
-    if (o.frames > 0 && frame >= o.frames) break;
-    if (piloted && autopilot.done()) break;
-    if (loop.ticksLastFrame() == 0) SDL_Delay(1);
-  }
-  if (piloted && !autopilot.Finish()) shotOk = false;
-  if (!loop.quitRequested()) scene.ApplicationQuit();
-  return shotOk ? 0 : 1;
+    if (o.frames > 0 && frame >= o.frames) return false;
+    if (piloted && autopilot.done()) return false;
+    if (loop.ticksLastFrame() == 0) RestAfterIdleFrame();
+    return true;
+  };
+  auto finish = [&]() -> int {
+    if (piloted && !autopilot.Finish()) shotOk = false;
+    if (!loop.quitRequested()) scene.ApplicationQuit();
+    return shotOk ? 0 : 1;
+  };
+  return RunMainLoop(runFrame, finish);
 }

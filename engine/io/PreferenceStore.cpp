@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/JsonFields.h"
+#include "engine/io/PreferenceMirror.h"
 #include "engine/io/Resources.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +160,13 @@ std::string Serialize(const Table& t) {
 }
 
 void LoadFrom(const std::string& dir) {
+  // In a browser the folder is filled from the page's storage first, and
+  // what the load sets aside is kept there too (PreferenceMirror.h).
+  PreferenceMirror::RestoreInto(dir);
+  struct KeepFolder {
+    const std::string& dir;
+    ~KeepFolder() { PreferenceMirror::PersistFrom(dir); }
+  } keep{dir};
   State& s = S();
   s.dir = dir;
   s.values.clear();
@@ -292,7 +300,7 @@ bool PreferenceStore::Save() {
     Log::Error("{}: preferences not saved", main);
     return false;
   }
-  return true;
+  return PreferenceMirror::PersistFrom(s.dir);
 }
 
 }  // namespace updraft
