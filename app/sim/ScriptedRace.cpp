@@ -15,7 +15,7 @@
 #include "engine/io/SceneFile.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/FingerScript.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/core/GameplayManager.h"
 
 namespace updraft::sim {

@@ -33,7 +33,7 @@ const std::vector<Option>& Table() {
        }},
       {"--frames", "N", "ticks to run (1/60 s each)",
        [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.frames, "--frames", e); }},
-      {"--data-dir", "DIR", "folder of the player's preferences (default: UPDRAFT_DATA_DIR or ~/.local/share/updraft)",
+      {"--data-dir", "DIR", "folder of the player's preferences (default: UPDRAFT_DATA_DIR; without either, a fresh profile kept in memory)",
        [](SimOptions& o, const std::string& v, std::string&) {
          o.dataDir = v;
          return true;

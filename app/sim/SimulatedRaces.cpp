@@ -12,9 +12,9 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
-#include "game/characters/Autopilot.h"
-#include "game/characters/AutopilotRaces.h"
-#include "game/core/GameComponents.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/AutopilotRaces.h"
+#include "game/GameComponents.h"
 
 namespace updraft::sim {
 
@@ -69,7 +69,8 @@ int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
   races.Configure(std::move(pilot), raceOptions);
 
   // A guard far beyond any race: every race ends by its own time limit.
-  const double limit = (raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0) * (options.races + 1);
+  const double limit =
+      (raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0) * (static_cast<double>(options.races) + 1.0);
   while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
   fmt::print(out, "{}\n", game::RaceSummary(races.results()));
   std::fflush(out);

@@ -3,6 +3,7 @@
 //   scene=NAME frames=N objects=K time=T
 // Exits 1 when the scene cannot be loaded, 2 on a wrong command line.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/sim/SimOptions.h"
@@ -14,7 +15,7 @@
 #include "engine/io/SceneFile.h"
 #include "app/sim/ScriptedRace.h"
 #include "app/sim/SimulatedRaces.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 
 namespace updraft::sim {
 namespace {
@@ -25,7 +26,14 @@ std::string ScenePath(const std::string& name) { return name.find('/') == std::s
 int Run(const SimOptions& options) {
   Log::SetQuiet(!options.verbose);
   if (!options.assets.empty()) Resources::SetRoot(options.assets);
-  if (!options.dataDir.empty()) PreferenceStore::SetDataDir(options.dataDir);
+  if (!options.dataDir.empty()) {
+    PreferenceStore::SetDataDir(options.dataDir);
+    std::string error;
+    if (!PreferenceStore::ClaimDataDir(error)) {
+      std::fprintf(stderr, "updraft-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
   game::PrepareGameRuntime();
   if (!options.script.empty()) {
     ScriptedRaceOptions race;
@@ -78,5 +86,7 @@ int main(int argc, char** argv) {
     std::printf("%s", updraft::sim::SimUsage().c_str());
     return 0;
   }
+  // The folder named by the environment counts as if it were given.
+  if (const char* env = std::getenv("UPDRAFT_DATA_DIR"); options.dataDir.empty() && env && *env) options.dataDir = env;
   return updraft::sim::Run(options);
 }

@@ -28,6 +28,7 @@
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/MainLoop.h"
+#include "engine/platform/SdlRumbleVibrator.h"
 #include "engine/platform/Window.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebPage.h"
@@ -35,7 +36,8 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
+#include "game/services/VibrationController.h"
 
 using namespace updraft;
 
@@ -157,7 +159,17 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   web::PrepareForPage();
 #endif
+  std::string path = ScenePath(o.scene);
+  if (!Resources::IsSafePath(path) || !Resources::Exists(path)) {
+    std::fprintf(stderr, "updraft: no scene \"%s\" (%s.json under %s)\n", o.scene.c_str(), path.c_str(),
+                 Resources::Root().c_str());
+    return 1;
+  }
   if (!o.dataDir.empty()) PreferenceStore::SetDataDir(o.dataDir);
+  if (std::string lockError; !PreferenceStore::ClaimDataDir(lockError)) {
+    std::fprintf(stderr, "updraft: %s\n", lockError.c_str());
+    return 1;
+  }
   game::PrepareGameRuntime();
 
   std::string error;
@@ -166,10 +178,11 @@ int main(int argc, char** argv) {
     Log::Error("updraft: {}", error);
     return 1;
   }
+  // A controller that rumbles stands in for the phone's vibrator.
+  if (auto rumble = SdlRumbleVibrator::Create()) game::VibrationController::SetBackend(std::move(rumble));
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
-  std::string path = ScenePath(o.scene);
   if (!LoadSceneFile(scene, path)) Log::Error("updraft: scene {} did not load fully", path);
 
   AppLoop loop(scene, window.get());

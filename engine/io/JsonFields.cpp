@@ -16,6 +16,11 @@ bool ParseJson(const std::string& text, Json& out, const std::string& where) {
   } catch (const Json::parse_error& e) {
     Log::Error("{}: malformed JSON at byte {}: {}", where, e.byte, e.what());
     return false;
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number too large for a double (1e400) is an
+    // out-of-range error, and no error of the text may end the game.
+    Log::Error("{}: unreadable JSON: {}", where, e.what());
+    return false;
   }
 }
 

@@ -55,7 +55,8 @@ PreferenceMirror* PreferenceMirror::Get() { return Current().get(); }
 bool PreferenceMirror::IsStoreFile(const std::string& name) {
   const std::string base = PreferenceStore::kFileName;
   if (name == base) return true;
-  return name.rfind(base + ".", 0) == 0 && !EndsWith(name, ".tmp") && !EndsWith(name, ".lock");
+  // Temporary files of a save in progress ("prefs.json.tmp.<pid>.<n>") are never kept.
+  return name.rfind(base + ".", 0) == 0 && name.find(".tmp") == std::string::npos && !EndsWith(name, ".lock");
 }
 
 void PreferenceMirror::RestoreInto(const std::string& dir) {

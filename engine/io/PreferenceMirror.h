@@ -41,7 +41,7 @@ class PreferenceMirror {
   // False when an entry could not be kept.
   static bool PersistFrom(const std::string& dir);
   // The store's files are the ones named after "prefs.json"; its temporary
-  // file is never kept.
+  // files ("prefs.json.tmp...") are never kept.
   static bool IsStoreFile(const std::string& name);
 };
 

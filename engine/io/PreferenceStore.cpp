@@ -1,10 +1,14 @@
 #include "engine/io/PreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,17 +30,33 @@ namespace {
 using Value = std::variant<std::string, int>;
 using Table = std::map<std::string, Value>;
 
+// The store's own entry: a checksum of every other entry, so damage inside a
+// value (a flipped digit, a flipped letter of a key) shows as plainly as a
+// file that is not JSON. Files without it (written by hand) are taken as
+// they are.
+constexpr const char* kChecksumKey = "#checksum";
+// A preference file holds a few small records; anything far larger is
+// damage (or someone else's file) and is never read whole or written.
+constexpr uintmax_t kMaxFileBytes = 1u << 20;
+
 struct State {
   Table values;
   bool loaded = false;      // the file has been read (or there is no file)
   bool memoryOnly = false;  // tests: never touch the disk
   std::string dir;          // resolved folder, once loaded
+  bool keepBackup = false;  // the file as read is damaged: never make it the last good copy
+  int lockFd = -1;          // held while this copy of the game owns the folder
 };
 State& S() {
   static State s;
   return s;
 }
+void ReleaseLock() {
+  if (S().lockFd >= 0) ::close(S().lockFd);
+  S().lockFd = -1;
+}
 StaticReset reset_([] {
+  ReleaseLock();
   S() = State{};
   S().memoryOnly = true;
   S().loaded = true;
@@ -48,43 +68,108 @@ std::string PathIn(const std::string& dir, const char* suffix) {
   return (fs::path(dir) / (std::string(PreferenceStore::kFileName) + suffix)).string();
 }
 
-// Parses the stored text; nothing when it is not a good store. Entries of an
-// unexpected kind are logged and skipped (the rest of the file is good).
-std::optional<Table> ParseStore(const std::string& text, const std::string& where, bool quiet) {
+uint32_t Crc32(const std::string& text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : text) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// Every entry but the checksum, in one canonical form (sorted keys, no
+// spaces), so the checksum does not depend on the layout of the file.
+std::string ChecksumOf(const Json& values) {
+  return fmt::format("{:08x}", Crc32(values.dump(-1, ' ', false, Json::error_handler_t::replace)));
+}
+
+Json ToJson(const Table& t) {
+  Json j = Json::object();
+  for (auto& [k, v] : t) {
+    if (auto* s = std::get_if<std::string>(&v)) j[k] = *s;
+    else j[k] = std::get<int>(v);
+  }
+  return j;
+}
+
+std::string Serialize(const Table& t) {
+  Json j = ToJson(t);
+  const std::string checksum = ChecksumOf(j);
+  j[kChecksumKey] = checksum;
+  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+enum class FileState {
+  Missing,
+  Unreadable,  // not a file, too large, not JSON, not one object
+  Damaged,     // JSON whose checksum does not match: values may be wrong
+  Good,
+};
+struct StoreFile {
+  FileState state = FileState::Missing;
+  Table values;
+};
+
+// Reads the stored text into a table. Entries of an unexpected kind are
+// logged and skipped (the rest of the file is good).
+StoreFile ParseStore(const std::string& text, const std::string& where, bool quiet) {
+  StoreFile file;
+  file.state = FileState::Unreadable;
   Json j;
   if (quiet) {
     j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
+    if (j.is_discarded()) return file;
   } else if (!ParseJson(text, j, where)) {
-    return std::nullopt;
+    return file;
   }
   if (!j.is_object()) {
     if (!quiet) Log::Error("{}: the preference file should hold one JSON object", where);
-    return std::nullopt;
+    return file;
   }
-  Table t;
+  file.state = FileState::Good;
+  if (auto it = j.find(kChecksumKey); it != j.end()) {
+    Json checksum = *it;
+    j.erase(it);
+    if (!checksum.is_string() || checksum.get<std::string>() != ChecksumOf(j)) {
+      if (!quiet) Log::Error("{}: the contents do not match their checksum (damaged, or edited by hand)", where);
+      file.state = FileState::Damaged;
+    }
+  }
   for (auto it = j.begin(); it != j.end(); ++it) {
     const Json& v = it.value();
+    if (!it.key().empty() && it.key()[0] == '#') continue;  // the store's own entries
     if (v.is_string()) {
-      t[it.key()] = v.get<std::string>();
-    } else if (v.is_number_integer() && v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX &&
-               !(v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX))) {
-      t[it.key()] = static_cast<int>(v.get<int64_t>());
+      file.values[it.key()] = v.get<std::string>();
+    } else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= INT_MIN &&
+               v.get<int64_t>() <= INT_MAX) {
+      file.values[it.key()] = static_cast<int>(v.get<int64_t>());
+    } else if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)) {
+      file.values[it.key()] = static_cast<int>(v.get<uint64_t>());
     } else if (!quiet) {
       Log::Error("{}: preference \"{}\" is neither a string nor an integer; left out", where, it.key());
     }
   }
-  return t;
+  return file;
 }
 
-std::optional<Table> ReadStoreFile(const std::string& path, bool quiet, bool* present) {
+StoreFile ReadStoreFile(const std::string& path, bool quiet) {
   std::error_code ec;
-  *present = fs::exists(path, ec);
-  if (!*present) return std::nullopt;
+  if (!fs::exists(path, ec)) return {};
+  StoreFile bad;
+  bad.state = FileState::Unreadable;
+  if (!fs::is_regular_file(path, ec)) {
+    if (!quiet) Log::Error("{}: cannot be read (not a file)", path);
+    return bad;
+  }
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) {
+    if (!quiet) Log::Error("{}: {} bytes is more than a preference file holds ({}); not read", path, size, kMaxFileBytes);
+    return bad;
+  }
   std::string text;
-  if (!fs::is_regular_file(path, ec) || !ReadTextFile(path, text)) {
+  if (ec || !ReadTextFile(path, text)) {
     if (!quiet) Log::Error("{}: cannot be read", path);
-    return std::nullopt;
+    return bad;
   }
   return ParseStore(text, path, quiet);
 }
@@ -106,12 +191,30 @@ bool SyncDir(const std::string& dir) {
   return ok;
 }
 
+// A temporary name no other save (of this or another process) uses:
+// "<target>.tmp.<pid>.<n>".
+std::string TemporaryName(const std::string& target) {
+  static unsigned serial = 0;
+  return fmt::format("{}.tmp.{}.{}", target, ::getpid(), ++serial);
+}
+
+// A file over the size limit (ulimit -f) must fail the write like a full
+// disk, not end the game with a signal.
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
 // Writes `text` to `target` through a temporary file in the same folder:
 // write, flush, rename over, flush the folder. Leaves `target` untouched on
 // any failure.
 bool WriteAtomically(const std::string& dir, const std::string& target, const std::string& text) {
-  std::string tmp = target + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  IgnoreFileSizeSignal();
+  std::string tmp = TemporaryName(target);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     Log::Error("{}: cannot be written ({})", tmp, SysError());
     return false;
@@ -150,13 +253,40 @@ bool WriteAtomically(const std::string& dir, const std::string& target, const st
   return true;
 }
 
-std::string Serialize(const Table& t) {
-  Json j = Json::object();
-  for (auto& [k, v] : t) {
-    if (auto* s = std::get_if<std::string>(&v)) j[k] = *s;
-    else j[k] = std::get<int>(v);
+// Makes the current file the last good copy without rewriting it: a second
+// name for the same file is swapped in over the copy.
+bool RefreshBackup(const std::string& dir, const std::string& main, const std::string& bak) {
+  std::string tmp = TemporaryName(bak);
+  if (::link(main.c_str(), tmp.c_str()) == 0) {
+    if (std::rename(tmp.c_str(), bak.c_str()) == 0) {
+      SyncDir(dir);
+      return true;
+    }
+    ::unlink(tmp.c_str());
   }
-  return j.dump(2) + "\n";
+  // No hard links here: copy the text.
+  std::string text;
+  return ReadTextFile(main, text) && WriteAtomically(dir, bak, text);
+}
+
+// Temporary files of saves that never finished: those of this process and of
+// processes that are gone. The files they were replacing are still whole.
+void RemoveUnfinishedSaves(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return;
+  const std::string prefix = std::string(PreferenceStore::kFileName);
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const size_t at = name.find(".tmp");
+    if (at == std::string::npos || entry.is_directory(ec)) continue;
+    const std::string owner = name.substr(at + 4);  // ".<pid>.<n>", or nothing for older names
+    long pid = 0;
+    if (owner.size() > 1 && owner[0] == '.') pid = std::strtol(owner.c_str() + 1, nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    Log::Info("{}: removing an unfinished save", entry.path().string());
+    ::unlink(entry.path().c_str());
+  }
 }
 
 void LoadFrom(const std::string& dir) {
@@ -171,32 +301,35 @@ void LoadFrom(const std::string& dir) {
   s.dir = dir;
   s.values.clear();
   s.loaded = true;
+  s.keepBackup = false;
   std::string main = PathIn(dir, "");
   std::string bak = PathIn(dir, ".bak");
-  std::string tmp = PathIn(dir, ".tmp");
+  RemoveUnfinishedSaves(dir);
 
-  std::error_code ec;
-  if (fs::exists(tmp, ec) && !fs::is_directory(tmp, ec)) {
-    // A save that never finished: the file it was replacing is still whole.
-    Log::Info("{}: removing an unfinished save", tmp);
-    ::unlink(tmp.c_str());
-  }
-
-  bool present = false;
-  if (auto t = ReadStoreFile(main, false, &present)) {
-    s.values = std::move(*t);
+  StoreFile current = ReadStoreFile(main, false);
+  if (current.state == FileState::Good) {
+    s.values = std::move(current.values);
     return;
   }
+  const bool present = current.state != FileState::Missing;
   if (present) MoveAside(main);
 
-  bool bakPresent = false;
-  if (auto t = ReadStoreFile(bak, false, &bakPresent)) {
-    if (present) Log::Info("{}: starting from the last good copy {}", main, bak);
+  StoreFile copy = ReadStoreFile(bak, false);
+  if (copy.state == FileState::Good) {
+    if (present) Log::Error("{}: starting from the last good copy {}", main, bak);
     else Log::Info("{}: missing; starting from the last good copy {}", main, bak);
-    s.values = std::move(*t);
+    s.values = std::move(copy.values);
     return;
   }
+  const bool bakPresent = copy.state != FileState::Missing;
   if (bakPresent) MoveAside(bak);
+  // No good copy: values that may be damaged beat none; their readers check them.
+  for (StoreFile* file : {&current, &copy}) {
+    if (file->state != FileState::Damaged) continue;
+    Log::Error("{}: no good copy to start from; using the damaged values as they read", main);
+    s.values = std::move(file->values);
+    return;
+  }
   if (present || bakPresent) Log::Error("{}: nothing could be recovered; starting with empty preferences", main);
 }
 
@@ -218,6 +351,7 @@ std::string PreferenceStore::DefaultDataDir() {
 }
 
 void PreferenceStore::SetDataDir(const std::string& dir) {
+  ReleaseLock();
   S().memoryOnly = false;
   LoadFrom(dir.empty() ? DefaultDataDir() : dir);
 }
@@ -277,6 +411,13 @@ bool PreferenceStore::Save() {
   EnsureLoaded();
   State& s = S();
   if (s.memoryOnly) return true;
+  const std::string text = Serialize(s.values);
+  std::string main = PathIn(s.dir, "");
+  if (text.size() > kMaxFileBytes) {
+    Log::Error("{}: {} bytes is more than a preference file holds ({}); preferences not saved", main, text.size(),
+               kMaxFileBytes);
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(s.dir, ec);
   if (ec || !fs::is_directory(s.dir, ec)) {
@@ -284,23 +425,67 @@ bool PreferenceStore::Save() {
                ec ? ec.message() : "not a folder");
     return false;
   }
-  std::string main = PathIn(s.dir, "");
   // Keep the last good copy: only a file that reads back as a good store
   // replaces the backup, so a bad file never overwrites a good copy.
-  bool present = false;
-  std::string current;
-  if (ReadTextFile(main, current) && ParseStore(current, main, true)) {
-    if (!WriteAtomically(s.dir, PathIn(s.dir, ".bak"), current))
-      Log::Error("{}: the backup copy could not be refreshed", main);
-  } else if (fs::exists(main, ec)) {
-    present = true;
+  if (!s.keepBackup) {
+    StoreFile current = ReadStoreFile(main, true);
+    if (current.state == FileState::Good) {
+      if (!RefreshBackup(s.dir, main, PathIn(s.dir, ".bak")))
+        Log::Error("{}: the backup copy could not be refreshed", main);
+    } else if (current.state != FileState::Missing) {
+      MoveAside(main);  // appeared or went bad since it was read
+    }
   }
-  if (present) MoveAside(main);  // appeared or went bad since it was read
-  if (!WriteAtomically(s.dir, main, Serialize(s.values))) {
+  if (!WriteAtomically(s.dir, main, text)) {
     Log::Error("{}: preferences not saved", main);
     return false;
   }
+  s.keepBackup = false;
   return PreferenceMirror::PersistFrom(s.dir);
+}
+
+bool PreferenceStore::ClaimDataDir(std::string& error) {
+  EnsureLoaded();
+  State& s = S();
+  if (s.memoryOnly || s.lockFd >= 0) return true;
+  std::error_code ec;
+  fs::create_directories(s.dir, ec);
+  const std::string lockPath = (fs::path(s.dir) / "prefs.lock").string();
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A read-only or missing folder: saves will fail with their own log
+    // lines; the game still runs.
+    Log::Error("{}: cannot be opened ({}); the data folder is not locked", lockPath, SysError());
+    return true;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    ::close(fd);
+    if (why == EWOULDBLOCK) {
+      error = fmt::format("another copy of the game is using the data folder {}", s.dir);
+      return false;
+    }
+    Log::Error("{}: cannot be locked ({}); the data folder is not locked", lockPath, std::strerror(why));
+    return true;
+  }
+  s.lockFd = fd;
+  return true;
+}
+
+std::optional<std::string> PreferenceStore::GetBackupString(const std::string& key) {
+  EnsureLoaded();
+  if (S().memoryOnly) return std::nullopt;
+  StoreFile copy = ReadStoreFile(PathIn(S().dir, ".bak"), true);
+  if (copy.state != FileState::Good) return std::nullopt;
+  auto it = copy.values.find(key);
+  if (it == copy.values.end()) return std::nullopt;
+  if (auto* text = std::get_if<std::string>(&it->second)) return *text;
+  return std::nullopt;
+}
+
+void PreferenceStore::KeepBackup() {
+  EnsureLoaded();
+  S().keepBackup = true;
 }
 
 }  // namespace updraft

@@ -6,21 +6,29 @@
 // variable UPDRAFT_DATA_DIR, else $XDG_DATA_HOME/updraft, else
 // ~/.local/share/updraft. The file is read on first use.
 //
-// Save replaces the file atomically: the new text goes to "prefs.json.tmp" in
-// the same folder, is flushed to disk, renamed over "prefs.json", and the
-// folder is flushed. Before that, the current file, if it reads back as a
-// good store, becomes "prefs.json.bak" (the last good copy). A crash or a
-// power cut therefore leaves either the old or the new file, never half.
+// Save replaces the file atomically: the new text goes to a temporary file of
+// its own ("prefs.json.tmp.<pid>.<n>") in the same folder, is flushed to
+// disk, renamed over "prefs.json", and the folder is flushed. Before that,
+// the current file, if it reads back as a good store, becomes
+// "prefs.json.bak" (the last good copy). A crash or a power cut therefore
+// leaves either the old or the new file, never half.
 //
-// Reading: a file that cannot be read or parsed (truncated, corrupt) is
-// logged, moved aside as "prefs.json.corrupt" (never deleted) and the store
-// starts from "prefs.json.bak" if that reads back, else empty. A failing save
-// (disk full, I/O error, unwritable folder) is logged, returns false, keeps
-// the values in memory and leaves the previous file as it was.
+// The file carries a checksum of its entries ("#checksum"), so damage inside
+// a value reads as damage. A file without one (written by hand) is taken as
+// it is; to edit a saved file by hand, delete that line.
+//
+// Reading: a file that cannot be read or parsed (truncated, corrupt, over
+// 1 MiB, or not matching its checksum) is logged, moved aside as
+// "prefs.json.corrupt" (never deleted) and the store starts from
+// "prefs.json.bak" if that reads back; else from the damaged values when they
+// parse, else empty. A failing save (disk full, file size limit, I/O error,
+// unwritable folder) is logged, returns false, keeps the values in memory and
+// leaves the previous file as it was.
 //
 // StaticState::ResetAll() (tests) empties the store and keeps it in memory
 // only until SetDataDir names a folder, so a test never touches a player's
 // real profile.
+#include <optional>
 #include <string>
 
 namespace updraft {
@@ -38,9 +46,22 @@ class PreferenceStore {
   // Writes the file (see above); true when it is on disk.
   static bool Save();
 
+  // The value of `key` in the last good copy ("prefs.json.bak"), when that
+  // copy reads back and holds a string there; nothing otherwise.
+  static std::optional<std::string> GetBackupString(const std::string& key);
+  // The values as read hold damage a caller has found (and mended): the next
+  // save keeps the last good copy as it is instead of replacing it with the
+  // file that was read.
+  static void KeepBackup();
+
   // Uses `dir` for the file from now on and reads what is there; an empty
   // `dir` means the default folder (environment, then per-user folder).
   static void SetDataDir(const std::string& dir);
+  // Takes the data folder for this copy of the game (an advisory lock on
+  // "prefs.lock" held until exit). False, with `error` set, when another copy
+  // holds it: two copies saving over each other would lose progress. A
+  // folder that cannot be locked for any other reason is logged and allowed.
+  static bool ClaimDataDir(std::string& error);
   // The folder in use ("" while the store is in memory only).
   static std::string DataDir();
   static std::string FilePath();

@@ -2,14 +2,9 @@
 // The renderer as a scene system. Each tick it simulates particles (after
 // Update) and lays down trail points (after LateUpdate); on ticks that render,
 // with a context attached (RenderContext), it draws the scene from the main
-// camera into the framebuffer:
-//   1. shadow map: shadow casters from the light (depth only)
-//   2. clear to the camera's background colour, the sky, opaque meshes,
-//      grouped by mesh and material and drawn instanced; objects outside the
-//      view are culled
-//   3. transparent meshes, lines, trails, particles, debug shapes
-// A software rasteriser gets the clear and the sky before step 1, and the
-// rest in pieces (RenderContext::Submission).
+// camera into the framebuffer: shadow map, sky, opaque meshes instanced,
+// transparent things and effects. The order of a frame is written once,
+// beside GLRenderer::DrawScene in GLFrame.cpp.
 //
 // GL state left behind for systems that draw later (UI, order > kOrder):
 // framebuffer 0 bound, viewport the whole drawable, depth test off, depth

@@ -1,6 +1,8 @@
 #include "engine/ui/UI.h"
 
 #include "engine/ui/AnimatorSwitch.h"
+#include "engine/ui/CountUpText.h"
+#include "engine/ui/Pulse.h"
 
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/core/ComponentRegistry.h"
@@ -26,6 +28,9 @@ void RegisterUIComponents() {
   ComponentRegistry::Register<Slider>();
   ComponentRegistry::Register<EventSystem>();
   ComponentRegistry::Register<UIAnimatorSwitch>();
+  ComponentRegistry::Register<CountUpText>();
+  ComponentRegistry::Register<Pulse>();
+  ComponentRegistry::Register<PressScale>();
   AnimatedProperties::RegisterResolver(&GroupAlpha);
 }
 

@@ -3,6 +3,8 @@
 // groups and the event system.
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CountUpText.h"
+#include "engine/ui/Pulse.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"

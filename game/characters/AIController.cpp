@@ -8,7 +8,6 @@
 #include "engine/core/Transform.h"
 #include "engine/render/DebugDraw.h"
 #include "game/characters/CharacterBehaviour.h"
-#include "game/core/GameplayManager.h"
 #include "game/level/AirstripBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/level/SplineUtils.h"
@@ -76,8 +75,7 @@ void AIController::Behaviour(float delta) {
 
 // Rivals wait as long as the user's racer waits and run as soon as it runs.
 void AIController::CheckToFlying(float) {
-  auto user = GameplayManager::UserPlayer();
-  CharacterBehaviour* userRacer = user ? user->character.get() : nullptr;
+  CharacterBehaviour* userRacer = userCharacter.get();
   if (!userRacer) return;
   CharacterBehaviour& racer = *character;
   if (userRacer->behaviourState != CharacterState::Idle) {

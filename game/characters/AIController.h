@@ -26,6 +26,7 @@ class AIController : public Component {
  public:
   int32_t lineIndex = 0;                   // the rival's line = its place in the race's list
   Ref<CharacterBehaviour> character;       // the racer it flies
+  Ref<CharacterBehaviour> userCharacter;   // the user's racer, whose start it follows (set by the race)
   std::optional<std::vector<Vec3>> behaviourLine;  // the baked flight line; absent until the first bake
   std::vector<AIRectionData> reactions;    // the level's reaction table (timers shared with the record)
   float reactionTime = 0.0f;               // game time before which nothing changes

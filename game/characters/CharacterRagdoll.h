@@ -1,6 +1,20 @@
 #pragma once
-// The racer's body as a ragdoll: animated while racing, free after a crash.
+// The racer's body as a ragdoll. Sits at the root of the body's bone
+// hierarchy; every bone with a rigid body is a ragdoll bone unless its name
+// holds one of boneExceptions. Bones follow the animation (kinematic, no
+// colliders) while the racer races and fall free (dynamic, colliding) after a
+// crash. bodyHips is the point the camera and flying coins follow.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace updraft {
+class Rigidbody;
+class Transform;
+}  // namespace updraft
 
 namespace updraft::game {
 
@@ -8,9 +22,24 @@ class CharacterRagdoll : public Component {
   UPDRAFT_COMPONENT(CharacterRagdoll)
 
  public:
+  // Authored.
+  Ref<Transform> bodyHips;                // the hips bone; the racer itself until a body is authored
+  std::vector<std::string> boneExceptions;  // name fragments of bones kept out of the ragdoll
+
+  // Collected on creation, depth first.
+  std::vector<Ref<Rigidbody>> bodys;
+
   // true frees the bones, false makes them follow the animation.
-  void SetRagdoll(bool state) { ragdoll_ = state; }
+  void SetRagdoll(bool state);
   bool IsRagdoll() const { return ragdoll_; }
+  // Makes every body below root kinematic and collects those ValidateBone keeps.
+  void SearchBody(Transform& root);
+  bool ValidateBone(std::string_view name) const;
+  // The hips, or the racer's own transform when none is authored.
+  Transform& Hips() const;
+
+  void Visit(FieldVisitor& v) override;
+  void Awake() override;
 
  private:
   bool ragdoll_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -52,7 +53,8 @@ FingerScript FingerScript::Parse(const std::string& text, const std::string& whe
 
 std::optional<FingerScript> FingerScript::Load(const std::string& path) {
   std::string text;
-  if (!ReadTextFile(path, text)) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || !ReadTextFile(path, text)) {
     Log::Error("finger script \"{}\" could not be read", path);
     return std::nullopt;
   }

@@ -24,22 +24,26 @@ namespace updraft::game {
 GameplayState GameplayManager::state = GameplayState::Home_Waiting;
 std::optional<GameplayManager::PlayerList> GameplayManager::players;
 Ref<LevelConstructor> GameplayManager::constructor;
+RewardBreakdown GameplayManager::lastReward;
 Event<GameplayState> GameplayManager::OnChangeState;
 Event<> GameplayManager::OnStart;
 Event<int32_t, int32_t, float> GameplayManager::OnCrash;
 Event<int32_t, int32_t, AirstripRegionType> GameplayManager::OnGameover;
 Event<int32_t> GameplayManager::OnPassLevel;
+int32_t GameplayManager::playedLevel = 0;
 
 namespace {
 StaticReset reset_([] {
   GameplayManager::state = GameplayState::Home_Waiting;
   GameplayManager::players.reset();
   GameplayManager::constructor = nullptr;
+  GameplayManager::lastReward = {};
   GameplayManager::OnChangeState.Clear();
   GameplayManager::OnStart.Clear();
   GameplayManager::OnCrash.Clear();
   GameplayManager::OnGameover.Clear();
   GameplayManager::OnPassLevel.Clear();
+  GameplayManager::playedLevel = 0;
 });
 }  // namespace
 
@@ -176,6 +180,7 @@ std::shared_ptr<PlayerData> GameplayManager::GetEnemyPlayer(int32_t index) {
   auto* pilot = racer->gameObject().AddComponent<AIController>();
   LevelData record = LevelManager::GetLevel(GameManager::User().level);
   pilot->Initialize(racer, record.aiData, index);
+  if (auto user = UserPlayer()) pilot->userCharacter = user->character;
   UpdateCharacterStatus(*racer, record.aiData);
   return std::make_shared<PlayerData>(racer);
 }
@@ -281,13 +286,15 @@ void GameplayManager::SetGameover() {
   const int32_t level = profile.level;
   const int32_t placing = user ? user->placement : -1;
   const int32_t coins = racer ? racer->Coins() : 0;
-  const int32_t reward = RewardManager::GetGameOverReward(level, placing, region, coins);
-  profile.Gold(profile.gold + reward);
+  lastReward = RewardManager::GetGameOverBreakdown(level, placing, region, coins);
+  const int32_t reward = lastReward.total;
+  // The reward and the level step are one save, made before any event
+  // reports the race: a kill at any moment keeps both or neither.
+  const bool won = placing == 0;
+  playedLevel = level;
+  profile.Change(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0});
   OnGameover.Raise(placing, reward, region);
-  if (placing == 0) {
-    profile.Level(level + 1);
-    OnPassLevel.Raise(profile.level);
-  }
+  if (won) OnPassLevel.Raise(profile.level);
 }
 
 void GameplayManager::SetCrash() {
@@ -298,8 +305,10 @@ void GameplayManager::SetCrash() {
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t coins = racer ? racer->Coins() : 0;
-  const int32_t reward = RewardManager::GetCrashReward(level, progress, coins);
-  profile.Gold(profile.gold + reward);
+  lastReward = RewardManager::GetCrashBreakdown(level, progress, coins);
+  const int32_t reward = lastReward.total;
+  playedLevel = level;
+  profile.AddGold(reward);
   OnCrash.Raise(user ? user->placement : -1, reward, progress);
 }
 

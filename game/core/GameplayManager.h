@@ -18,6 +18,7 @@
 #include "game/core/GameplayState.h"
 #include "game/core/PlayerData.h"
 #include "game/level/AirstripRegionType.h"
+#include "game/progression/RewardBreakdown.h"
 
 namespace updraft::game {
 
@@ -41,12 +42,19 @@ class GameplayManager : public Component {
   static GameplayState state;
   static std::optional<PlayerList> players;  // absent until the first race is set up
   static Ref<LevelConstructor> constructor;
+  // How the last race's reward was made, written before OnGameover or
+  // OnCrash is raised (the game-over screen shows it as a receipt).
+  static RewardBreakdown lastReward;
 
   static Event<GameplayState> OnChangeState;
   static Event<> OnStart;
   static Event<int32_t, int32_t, float> OnCrash;                 // placing, reward, level progress
   static Event<int32_t, int32_t, AirstripRegionType> OnGameover;  // placing, reward, landing region
   static Event<int32_t> OnPassLevel;                            // the new level
+  // The level the race that just ended was played at. A won race's level
+  // step is saved with its reward, before OnGameover, so listeners that name
+  // the level played read it here rather than from the profile.
+  static int32_t playedLevel;
 
   // Entry 0: the user's racer, or nothing.
   static std::shared_ptr<PlayerData> UserPlayer();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/level/RangeValue.h"
-#include "game/progression/RecordFields.h"
+#include "game/records/RecordFields.h"
 
 namespace updraft::game {
 

@@ -11,8 +11,6 @@
 #include "engine/core/Transform.h"
 #include "engine/io/Clock.h"
 #include "game/level/LevelManager.h"
-#include "game/progression/GameManager.h"
-#include "game/progression/UpgradeManager.h"
 
 namespace updraft::game {
 
@@ -58,9 +56,9 @@ void LevelConstructor::Visit(FieldVisitor& v) {
 GameObject& LevelConstructor::AssetHolder() const { return levelHolder ? *levelHolder : gameObject(); }
 GameObject& LevelConstructor::PropsHolder() const { return collectableHolder ? *collectableHolder : gameObject(); }
 
-float LevelConstructor::GetBaseSpeed() {
-  return UpgradeManager::GetSpeed(GameManager::User().upgradeData.speedLevel).value;
-}
+std::function<float()> LevelConstructor::baseSpeed;
+
+float LevelConstructor::GetBaseSpeed() { return baseSpeed ? baseSpeed() : 0.0f; }
 
 void LevelConstructor::BakeLevel(int32_t level) {
   const LevelSettingsData settings = LevelManager::Settings();

@@ -9,6 +9,7 @@
 // Distances along x are times multiplied by the player's base speed, so a
 // level keeps its timing as the speed upgrade grows.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -47,6 +48,10 @@ class LevelConstructor : public Component {
   static std::vector<std::vector<Ref<BoostRingBehaviour>>> ringLines;
   static float levelPivot;   // world x of the level start
   static float levelLenght;  // metres: base speed x levelTime
+  // The user's flying speed the layout is spaced for: the speed upgrade the
+  // user has bought. The level is built below the profile and the upgrades,
+  // so the game says where the speed comes from (RegisterGameComponents).
+  static std::function<float()> baseSpeed;
 
   // Parent of the plain, the nodes and the airstrip; of the rings and coins.
   // Each is the constructor's own object when unset. Holders are expected

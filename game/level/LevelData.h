@@ -9,7 +9,7 @@
 #include "game/level/LevelAIData.h"
 #include "game/level/LevelNode.h"
 #include "game/level/RangeValue.h"
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

@@ -11,7 +11,7 @@
 #include "game/level/CloudBehaviour.h"
 #include "game/level/CoinBehaviour.h"
 #include "game/level/LeapPlainBehaviour.h"
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

@@ -14,6 +14,7 @@ class GameManager {
   static bool isInitialized;
 
  private:
+  static void ClampUpgradeLevels();
   static UserData user;
   static StaticReset reset_;
 };

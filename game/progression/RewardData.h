@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/level/AirstripRegionType.h"
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

@@ -65,23 +65,53 @@ int32_t RewardManager::GetLandingReward(AirstripRegionType landingRegion, int32_
   return 0;
 }
 
+RewardBreakdown RewardManager::MakeBreakdown(int32_t level, float levelProgress, int32_t collectedCoins,
+                                             int32_t placing, AirstripRegionType landingRegion) {
+  RewardBreakdown b;
+  b.level = level;
+  b.placing = placing;
+  b.landingRegion = landingRegion;
+  b.levelProgress = levelProgress;
+  b.collectedCoins = collectedCoins;
+  b.raceValue = GetRacingReward(level);
+  b.coinValue = GetCoinReward(level, collectedCoins);
+  b.placingBonus = GetPlacingReward(placing, b.raceValue);
+  b.landingBonus = GetLandingReward(landingRegion, b.raceValue);
+  b.total = GetRewardValue(levelProgress, b.raceValue, b.coinValue, placing, landingRegion);
+  return b;
+}
+
+// The parts are floored one by one; the race's three are added as integers
+// (wide, so extreme settings cannot overflow), scaled by the share flown, and
+// the coins are added unscaled.
 int32_t RewardManager::GetRewardValue(float levelProgress, int32_t racingValue, int32_t coinValue, int32_t placing,
                                       AirstripRegionType landingRegion) {
-  // Added as integers first (wide, so extreme settings cannot overflow).
   const int64_t sum = static_cast<int64_t>(racingValue) + GetPlacingReward(placing, racingValue) +
                       GetLandingReward(landingRegion, racingValue);
   return FloorToInt(static_cast<float>(sum) * levelProgress + static_cast<float>(coinValue));
 }
 
+RewardBreakdown RewardManager::GetGameOverBreakdown(int32_t level, int32_t placing, AirstripRegionType landingRegion,
+                                                    int32_t collectedCoins) {
+  return MakeBreakdown(level, 1.0f, collectedCoins, placing, landingRegion);
+}
+
+// A crash looks the placing bonus up for one past the last placing (the
+// number of racing lines) and the landing bonus for no region.
+RewardBreakdown RewardManager::GetCrashBreakdown(int32_t level, float levelProgress, int32_t collectedCoins) {
+  RewardBreakdown b = MakeBreakdown(level, levelProgress, collectedCoins, LevelManager::Settings().PlayerCount(),
+                                    AirstripRegionType::Unknown);
+  b.crashed = true;
+  return b;
+}
+
 int32_t RewardManager::GetGameOverReward(int32_t level, int32_t placing, AirstripRegionType landingRegion,
                                          int32_t collectedCoins) {
-  return GetRewardValue(1.0f, GetRacingReward(level), GetCoinReward(level, collectedCoins), placing, landingRegion);
+  return GetGameOverBreakdown(level, placing, landingRegion, collectedCoins).total;
 }
 
 int32_t RewardManager::GetCrashReward(int32_t level, float levelProgress, int32_t collectedCoins) {
-  int32_t lines = LevelManager::Settings().PlayerCount();
-  return GetRewardValue(levelProgress, GetRacingReward(level), GetCoinReward(level, collectedCoins), lines,
-                        AirstripRegionType::Unknown);
+  return GetCrashBreakdown(level, levelProgress, collectedCoins).total;
 }
 
 }  // namespace updraft::game

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

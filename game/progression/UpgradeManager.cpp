@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/StaticState.h"
-#include "game/level/ListUtils.h"
+#include "game/records/ListUtils.h"
 #include "game/progression/GameManager.h"
 
 namespace updraft::game {
@@ -70,6 +70,38 @@ bool UpgradeManager::CanUpgrade(UpgradeType type, float currentLevel) {
   // (damaged) negative level from buying into an empty or one-row table.
   if (n < 2) return false;
   return currentLevel <= static_cast<float>(n - 2);
+}
+
+int32_t UpgradeManager::GetMaxLevel(UpgradeType type) {
+  Initialize();
+  switch (type) {
+    case UpgradeType::Speed: return ListUtils::GetListCount(settingsData.speed) - 1;
+    case UpgradeType::Boost: return ListUtils::GetListCount(settingsData.boost) - 1;
+    case UpgradeType::Offline_Earning: return ListUtils::GetListCount(settingsData.offlineEarning) - 1;
+  }
+  return -1;
+}
+
+int32_t UpgradeManager::GetNextPrice(UpgradeType type) {
+  const int32_t next = GameManager::User().GetUpgradeLevel(type) + 1;
+  int32_t cost = 0;
+  switch (type) {
+    case UpgradeType::Speed: cost = GetSpeed(next).cost; break;
+    case UpgradeType::Boost: cost = GetBoost(next).cost; break;
+    case UpgradeType::Offline_Earning: cost = GetOfflineEarning(next).cost; break;
+  }
+  return cost > 0 ? cost : 0;
+}
+
+bool UpgradeManager::BuyUpgrade(UpgradeType type) {
+  UserData& profile = GameManager::User();
+  const int32_t current = profile.GetUpgradeLevel(type);
+  if (!CanUpgrade(type, static_cast<float>(current))) return false;
+  const int32_t price = GetNextPrice(type);
+  if (profile.gold < price) return false;
+  profile.Change(ProfileChange{
+      .goldAdded = -int64_t{price}, .setsUpgrade = true, .upgradeType = type, .upgradeLevel = current + 1});
+  return true;
 }
 
 UpgradeButtonView UpgradeManager::GetUpgradeButtonView(UpgradeType type) {

@@ -17,6 +17,16 @@ class UpgradeManager {
   static OfflineEarningUpgradeData GetOfflineEarning(int32_t level);
   // True while the table of `type` has a row after currentLevel.
   static bool CanUpgrade(UpgradeType type, float currentLevel);
+  // The highest level of the table of `type` (rows - 1); -1 for an empty table.
+  static int32_t GetMaxLevel(UpgradeType type);
+  // The price of the level after the profile's current one: that row's cost,
+  // never below 0.
+  static int32_t GetNextPrice(UpgradeType type);
+  // Buys the next level of `type` when the table has one and the balance
+  // covers its price: the price and the new level change together and are
+  // saved in one write before any event reports them. False when nothing
+  // was bought.
+  static bool BuyUpgrade(UpgradeType type);
   // An empty view for a type outside the three.
   static UpgradeButtonView GetUpgradeButtonView(UpgradeType type);
   // Coins earned by `time` seconds away at the profile's offline-earning level.

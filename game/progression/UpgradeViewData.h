@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 #include "game/progression/SpriteRef.h"
 
 namespace updraft::game {

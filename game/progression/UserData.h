@@ -26,6 +26,18 @@ struct UpgradeUserData {
   bool operator==(const UpgradeUserData&) const = default;
 };
 
+// Several profile changes made together: they are applied at once, saved in
+// one write (so a kill or a power cut keeps all of them or none), and only
+// then reported through the profile's events. Amounts are added in 64 bits
+// and the results saturate inside 0 .. INT32_MAX.
+struct ProfileChange {
+  int64_t goldAdded = 0;    // may be negative (a price paid)
+  int64_t levelsAdded = 0;  // 1 after a won race
+  bool setsUpgrade = false;
+  UpgradeType upgradeType = UpgradeType::Speed;
+  int32_t upgradeLevel = 0;
+};
+
 class UserData {
  public:
   static constexpr const char* databaseKey = "PlayerData";
@@ -61,9 +73,20 @@ class UserData {
   int32_t GetUpgradeLevel(UpgradeType type) const;
   void SetUpgradeLevel(UpgradeType type, int32_t newLevel);
 
+  // Applies `change`, saves once, then raises OnChangeGold (balance changed),
+  // OnChangeLevel (level changed) and OnUpgradeCharacter (an upgrade was set),
+  // in that order. Returns what the save returned.
+  bool Change(const ProfileChange& change);
+  // Adds coins (or takes them, for a negative amount) without wrapping.
+  void AddGold(int64_t amount);
+
+  // `value + amount` kept inside 0 .. INT32_MAX.
+  static int32_t SaturatingAdd(int32_t value, int64_t amount);
+
   // The stored profile, or a new one when nothing (readable) is stored.
   static UserData GetData();
-  static void SaveData(const UserData& user);
+  // Writes the profile under "PlayerData" and flushes; true when it is on disk.
+  static bool SaveData(const UserData& user);
   static void CleanData();
 
   // The stored text of a profile: one JSON object, keys in field order.

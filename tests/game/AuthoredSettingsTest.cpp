@@ -101,10 +101,32 @@ TEST_F(AuthoredSettingsTest, UpgradeTables) {
   }
 }
 
+TEST_F(AuthoredSettingsTest, RewardSettings) {
+  LogCapture logs;
+  auto asset = RewardDataAsset::Load();
+  ASSERT_NE(asset, nullptr);
+  EXPECT_FALSE(logs.ContainsError(""));
+  const RewardData& r = asset->data;
+  EXPECT_GT(r.levelValueMultiplier, 0.0f);
+  EXPECT_GT(r.levelCoinMultiplier, 0.0f) << "coins pay";
+  EXPECT_GT(r.firstPlacingsMultiplier, r.secondPlacingsMultiplier);
+  EXPECT_GT(r.secondPlacingsMultiplier, r.thirdPlacingsMultiplier);
+  EXPECT_GE(r.thirdPlacingsMultiplier, 0.0f);
+  // A better landing pays more.
+  const int race = 100;
+  auto landing = [&](AirstripRegionType t) {
+    for (const auto& e : r.landingRewards)
+      if (e.type == t) return e.multiplier * race;
+    return 0.0f;
+  };
+  EXPECT_GT(landing(AirstripRegionType::Perfect), landing(AirstripRegionType::Good));
+  EXPECT_GT(landing(AirstripRegionType::Good), landing(AirstripRegionType::Bad));
+}
+
 // An upgrade should cost one to three races' pay for a player whose level
 // matches the upgrade's: a second place on a Good region with 15 coins.
 TEST_F(AuthoredSettingsTest, UpgradePricesAreOneToThreeRaces) {
-  if (!Resources::Exists("Settings/Reward Settings")) GTEST_SKIP() << "no reward settings authored yet";
+  ASSERT_TRUE(Resources::Exists("Settings/Reward Settings"));
   const UpgradeData u = UpgradeDataAsset::GetData();
   auto check = [](const auto& table, const char* name) {
     SCOPED_TRACE(name);

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelSettings.h"
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 #include "game/progression/RewardData.h"
 #include "game/progression/UpgradeData.h"
 #include "game/progression/UpgradeViewData.h"

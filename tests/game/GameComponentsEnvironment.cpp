@@ -3,7 +3,7 @@
 // copied and authored files load here as they do in the game.
 #include <gtest/gtest.h>
 
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 
 namespace {
 

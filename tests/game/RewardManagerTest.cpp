@@ -61,6 +61,41 @@ TEST_F(RewardManagerTest, CrashRewardsScaleTheRaceButNotTheCoins) {
   EXPECT_EQ(RewardManager::GetCrashReward(2, 1.0f, 0), 67);
 }
 
+TEST_F(RewardManagerTest, BreakdownsShowEveryPartAndAddUpToTheReward) {
+  RewardBreakdown win = RewardManager::GetGameOverBreakdown(2, 0, AirstripRegionType::Perfect, 7);
+  EXPECT_FALSE(win.crashed);
+  EXPECT_EQ(win.raceValue, 30);
+  EXPECT_EQ(win.placingBonus, 30);
+  EXPECT_EQ(win.landingBonus, 30);
+  EXPECT_EQ(win.coinValue, 10);
+  EXPECT_EQ(win.total, 100);
+  EXPECT_EQ(win.total, RewardManager::GetGameOverReward(2, 0, AirstripRegionType::Perfect, 7));
+  EXPECT_FLOAT_EQ(win.levelProgress, 1.0f);
+
+  RewardBreakdown crash = RewardManager::GetCrashBreakdown(2, 0.5f, 7);
+  EXPECT_TRUE(crash.crashed);
+  EXPECT_FLOAT_EQ(crash.levelProgress, 0.5f);
+  EXPECT_EQ(crash.placing, 4) << "one past the last placing of four lines";
+  EXPECT_EQ(crash.raceValue, 30);
+  EXPECT_EQ(crash.placingBonus, 0);
+  EXPECT_EQ(crash.landingBonus, 0);
+  EXPECT_EQ(crash.coinValue, 10);
+  EXPECT_EQ(crash.total, 25);
+}
+
+// Each part is floored before the sum: a race value of 3 with a second-place
+// multiplier of 0.5 gives a bonus of 1, not 1.5.
+TEST_F(RewardManagerTest, EachPartIsFlooredOnItsOwn) {
+  RewardManager::settingsData.levelValueMultiplier = 3;
+  RewardManager::settingsData.levelCoinMultiplier = 0.3f;
+  const RewardBreakdown b = RewardManager::GetGameOverBreakdown(0, 1, AirstripRegionType::Good, 5);
+  EXPECT_EQ(b.raceValue, 3);
+  EXPECT_EQ(b.placingBonus, 1);
+  EXPECT_EQ(b.landingBonus, 1);
+  EXPECT_EQ(b.coinValue, 1);  // 0.3 x 1 x 5 = 1.5
+  EXPECT_EQ(b.total, 6);
+}
+
 TEST_F(RewardManagerTest, HugeAuthoredValuesSaturate) {
   RewardManager::settingsData.levelValueMultiplier = 1e30f;
   RewardManager::settingsData.landingRewards.clear();

@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "game/level/ListUtils.h"
+#include "game/records/ListUtils.h"
 #include "game/level/MathUtils.h"
 #include "game/level/RangeValue.h"
 #include "game/level/SplineUtils.h"

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "game/progression/GameManager.h"
 #include "engine/io/PreferenceStore.h"
+#include "game/progression/UpgradeManager.h"
 #include "game/progression/UserData.h"
 
 namespace updraft::game {
@@ -171,46 +172,222 @@ TEST_F(UserDataTest, ProfileSurvivesARestartThroughTheStoreFile) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(UserDataTest, ReadingMatchesKeysByName) {
+TEST_F(UserDataTest, ReadingMatchesKeysByNameAndIgnoresOthers) {
+  PreferenceStore::SetString(UserData::databaseKey,
+                             R"({"extra": [1, 2], "upgradeData": {"offlineEarningLevel": 1, "boostLevel": 2,)"
+                             R"( "speedLevel": 3}, "tutorial": true, "gold": 40, "level": 5})");
+  LogCapture logs;
+  UserData user = UserData::GetData();
+  EXPECT_EQ(user.level, 5);
+  EXPECT_EQ(user.gold, 40);
+  EXPECT_TRUE(user.tutorial);
+  EXPECT_EQ(user.upgradeData, (UpgradeUserData{3, 2, 1}));
+  EXPECT_FALSE(logs.ContainsError("PlayerData"));
+}
+
+TEST_F(UserDataTest, StoredValuesOutOfRangeAreClampedOnLoadWithALogLine) {
+  struct Case {
+    const char* stored;
+    int32_t level, gold;
+    UpgradeUserData upgrades;
+    const char* logged;
+  };
+  const char* rest = R"("tutorial": false, "upgradeData": {"speedLevel": 0, "boostLevel": 0, "offlineEarningLevel": 0})";
+  const Case cases[] = {
+      {R"({"level": -3, "gold": 10, )", 0, 10, {}, "\"level\" = -3"},
+      {R"({"level": 2, "gold": -10, )", 2, 0, {}, "\"gold\" = -10"},
+      {R"({"level": 2, "gold": 99999999999, )", 2, INT32_MAX, {}, "\"gold\" = 99999999999"},
+      {R"({"level": 18446744073709551615, "gold": 1, )", INT32_MAX, 1, {}, "\"level\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    PreferenceStore::SetString(UserData::databaseKey, std::string(c.stored) + rest + "}");
+    LogCapture logs;
+    UserData user = UserData::GetData();
+    EXPECT_EQ(user.level, c.level);
+    EXPECT_EQ(user.gold, c.gold);
+    EXPECT_TRUE(logs.ContainsError(c.logged));
+  }
+  // Negative upgrade levels too, and levels past the end of their tables
+  // once the profile meets the tables.
+  PreferenceStore::SetString(UserData::databaseKey,
+                             R"({"level": 0, "gold": 0, "tutorial": false, "upgradeData": )"
+                             R"({"speedLevel": -2, "boostLevel": 5000, "offlineEarningLevel": 1}})");
+  LogCapture logs;
+  UserData& user = GameManager::User();
+  EXPECT_EQ(user.upgradeData.speedLevel, 0);
+  EXPECT_EQ(user.upgradeData.boostLevel, UpgradeManager::GetMaxLevel(UpgradeType::Boost));
+  EXPECT_GT(user.upgradeData.boostLevel, 0);
+  EXPECT_EQ(user.upgradeData.offlineEarningLevel, 1);
+  EXPECT_TRUE(logs.ContainsError("speedLevel"));
+  EXPECT_TRUE(logs.ContainsError("past its table"));
+}
+
+TEST_F(UserDataTest, ADamagedOrUnreadableProfileIsKeptAsideLoggedAndStartsAfreshWithoutAGoodCopy) {
   struct Case {
     const char* stored;
     int32_t level, gold;
     bool tutorial;
-    UpgradeUserData upgrades;
   };
   const Case cases[] = {
-      {R"({"gold": 40})", 0, 40, false, {}},
-      {R"({"upgradeData": {"boostLevel": 2}, "level": 5, "extra": [1, 2]})", 5, 0, false, {0, 2, 0}},
-      {R"({"level": -3, "gold": -10, "tutorial": true})", -3, -10, true, {}},  // taken as stored
-      {R"({})", 0, 0, false, {}},
-      {R"({"gold": "lots", "level": 2, "upgradeData": 5})", 2, 0, false, {}},  // wrong kinds are skipped
+      {"{\"level\": 4, \"gold\":", 0, 0, false},
+      {"not json at all", 0, 0, false},
+      {"[1, 2, 3]", 0, 0, false},
+      {"42", 0, 0, false},
+      {"null", 0, 0, false},
+      // Read field by field: what is whole is kept, what is missing or of the
+      // wrong kind starts afresh.
+      {R"({"gold": 40})", 0, 40, false},
+      {R"({"gold": "lots", "level": 2, "tutorial": 1, "upgradeData": 5})", 2, 0, false},
+      {R"({"levle": 3, "gold": 7, "tutorial": true, "upgradeData": {"speedLevel": 1, "boostLevel": 1,)"
+       R"( "offlineEarningLevel": 1}})", 0, 7, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
+    testing::ForgetProfile();
     PreferenceStore::SetString(UserData::databaseKey, c.stored);
+    LogCapture logs;
     UserData user = UserData::GetData();
     EXPECT_EQ(user.level, c.level);
     EXPECT_EQ(user.gold, c.gold);
     EXPECT_EQ(user.tutorial, c.tutorial);
-    EXPECT_EQ(user.upgradeData, c.upgrades);
+    EXPECT_EQ(PreferenceStore::GetString(UserData::corruptKey, ""), c.stored);
+    EXPECT_TRUE(logs.ContainsError("PlayerData"));
+    // The mended profile is written back at once.
+    EXPECT_EQ(Stored()["gold"], c.gold);
   }
 }
 
-TEST_F(UserDataTest, UnreadableStoredTextGivesANewProfileAndIsKeptAside) {
-  const char* cases[] = {"{\"level\": 4, \"gold\":", "not json at all", "[1, 2, 3]", "42", "null"};
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    testing::ForgetProfile();
-    PreferenceStore::SetString(UserData::databaseKey, text);
+TEST_F(UserDataTest, ADamagedProfileTakesWhatItLacksFromTheLastGoodCopy) {
+  auto dir = std::filesystem::temp_directory_path() / "updraft-game-profile-backup";
+  std::filesystem::remove_all(dir);
+  struct Case {
+    const char* name;
+    std::string damaged;  // the stored text after the damage; empty: the key is gone
+    int32_t level, gold;
+    UpgradeUserData upgrades;
+  };
+  // The last good copy holds level 3, 100 coins, upgrades {1, 2, 0}; the
+  // newest save holds level 4, 150 coins, upgrades {1, 2, 1}.
+  const Case cases[] = {
+      {"a key name damaged", R"({"level":4,"golf":150,"tutorial":true,"upgradeData":{"speedLevel":1,"boostLevel":2,"offlineEarningLevel":1}})",
+       4, 100, {1, 2, 1}},
+      {"a value of the wrong kind", R"({"level":"4","gold":150,"tutorial":true,"upgradeData":{"speedLevel":1,"boostLevel":2,"offlineEarningLevel":1}})",
+       3, 150, {1, 2, 1}},
+      {"not JSON", R"({"level":4,"gold":150,"tutorial":true,"upgradeData":{"speedLevel":1,"boostLevel":2,"offlineEarningLevel"1}})",
+       3, 100, {1, 2, 0}},
+      {"the key itself gone", "", 3, 100, {1, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    PreferenceStore::SetDataDir(dir.string());
+    UserData first;
+    first.level = 3;
+    first.gold = 100;
+    first.tutorial = true;
+    first.upgradeData = {1, 2, 0};
+    UserData::SaveData(first);
+    UserData::SaveData(first);  // now also the last good copy
+    if (c.damaged.empty()) PreferenceStore::DeleteKey(UserData::databaseKey);
+    else PreferenceStore::SetString(UserData::databaseKey, c.damaged);
+    PreferenceStore::Save();
+
+    StaticState::ResetAll();
+    PreferenceStore::SetDataDir(dir.string());
     LogCapture logs;
-    UserData user = UserData::GetData();
-    EXPECT_EQ(user.level, 0);
-    EXPECT_EQ(user.gold, 0);
-    EXPECT_FALSE(user.tutorial);
-    EXPECT_EQ(PreferenceStore::GetString(UserData::corruptKey, ""), text);
-    EXPECT_TRUE(logs.ContainsError("PlayerData"));
-    // The profile only overwrites the stored text at its first change.
-    EXPECT_EQ(PreferenceStore::GetString(UserData::databaseKey, ""), text);
+    UserData& user = GameManager::User();
+    EXPECT_EQ(user.level, c.level);
+    EXPECT_EQ(user.gold, c.gold);
+    EXPECT_TRUE(user.tutorial);
+    EXPECT_EQ(user.upgradeData, c.upgrades);
+    EXPECT_TRUE(logs.ContainsError("last good copy"));
+
+    // The mended profile is on disk, and the good copy was not replaced by
+    // the damaged file.
+    StaticState::ResetAll();
+    PreferenceStore::SetDataDir(dir.string());
+    UserData again = UserData::GetData();
+    EXPECT_EQ(again.gold, c.gold);
+    EXPECT_EQ(again.level, c.level);
+    EXPECT_EQ(PreferenceStore::GetBackupString(UserData::databaseKey).value_or(""), UserData::ToStoredText(first));
+  }
+  StaticState::ResetAll();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(UserDataTest, ChangesMadeTogetherSaturateAreSavedOnceAndOnlyThenReported) {
+  struct Case {
+    const char* name;
+    int32_t gold, level;
+    ProfileChange change;
+    int32_t expectedGold, expectedLevel;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a won race", 10, 2, {.goldAdded = 30, .levelsAdded = 1}, 40, 3, {"gold 40", "level 3"}},
+      {"gold at its limit", INT32_MAX - 5, 0, {.goldAdded = 100}, INT32_MAX, 0, {"gold 2147483647"}},
+      {"level at its limit", 0, INT32_MAX, {.goldAdded = 1, .levelsAdded = 1}, 1, INT32_MAX, {"gold 1"}},
+      {"a huge amount", 7, 0, {.goldAdded = INT64_MAX}, INT32_MAX, 0, {"gold 2147483647"}},
+      {"a price past the balance", 7, 0, {.goldAdded = INT64_MIN}, 0, 0, {"gold 0"}},
+      {"nothing", 7, 1, {}, 7, 1, {}},
+      {"a buy", 50, 0, {.goldAdded = -20, .setsUpgrade = true, .upgradeType = UpgradeType::Boost, .upgradeLevel = 3},
+       30, 0, {"gold 30", "upgrade 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ForgetProfile();
+    UserData user;
+    user.gold = c.gold;
+    user.level = c.level;
+    EventLog log(user);
+    std::vector<std::string> storedAtEvents;
+    auto seen = [&] { storedAtEvents.push_back(PreferenceStore::GetString(UserData::databaseKey, "")); };
+    user.OnChangeGold.Subscribe([&](int32_t) { seen(); });
+    user.OnChangeLevel.Subscribe([&](int32_t) { seen(); });
+    user.OnUpgradeCharacter.Subscribe([&](UpgradeType) { seen(); });
+    user.Change(c.change);
+    EXPECT_EQ(user.gold, c.expectedGold);
+    EXPECT_EQ(user.level, c.expectedLevel);
+    EXPECT_EQ(log.lines, c.events);
+    for (const std::string& text : storedAtEvents) EXPECT_EQ(text, UserData::ToStoredText(user)) << "saved whole first";
+    EXPECT_EQ(PreferenceStore::HasKey(UserData::databaseKey), !c.events.empty());
+  }
+}
+
+TEST_F(UserDataTest, ABuyTakesThePriceAndRaisesTheLevelInOneSaveOrDoesNothing) {
+  const int32_t price = UpgradeManager::GetSpeed(1).cost;
+  ASSERT_GT(price, 0);
+  struct Case {
+    const char* name;
+    int32_t gold, speedLevel;
+    bool bought;
+  };
+  const int32_t max = UpgradeManager::GetMaxLevel(UpgradeType::Speed);
+  const Case cases[] = {
+      {"exactly the price", price, 0, true},
+      {"one coin short", price - 1, 0, false},
+      {"at the top of the table", INT32_MAX, max, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StaticState::ResetAll();
+    testing::ForgetProfile();
+    UserData& user = GameManager::User();
+    user.gold = c.gold;
+    user.upgradeData.speedLevel = c.speedLevel;
+    std::string storedAtGold;
+    user.OnChangeGold.Subscribe([&](int32_t) { storedAtGold = PreferenceStore::GetString(UserData::databaseKey, ""); });
+    EXPECT_EQ(UpgradeManager::BuyUpgrade(UpgradeType::Speed), c.bought);
+    if (c.bought) {
+      EXPECT_EQ(user.gold, c.gold - price);
+      EXPECT_EQ(user.upgradeData.speedLevel, c.speedLevel + 1);
+      EXPECT_EQ(storedAtGold, UserData::ToStoredText(user)) << "the price and the level in one save";
+    } else {
+      EXPECT_EQ(user.gold, c.gold);
+      EXPECT_EQ(user.upgradeData.speedLevel, c.speedLevel);
+      EXPECT_FALSE(PreferenceStore::HasKey(UserData::databaseKey));
+    }
   }
 }
 
@@ -240,7 +417,10 @@ TEST_F(UserDataTest, AfterCleanDataTheNextChangeWritesTheWholeProfileBack) {
 }
 
 TEST_F(UserDataTest, GameManagerLoadsTheStoredProfileOnceAndKeepsIt) {
-  PreferenceStore::SetString(UserData::databaseKey, R"({"level": 2, "gold": 30})");
+  UserData stored;
+  stored.level = 2;
+  stored.gold = 30;
+  UserData::SaveData(stored);
   UserData& first = GameManager::User();
   EXPECT_EQ(first.level, 2);
   EXPECT_EQ(first.gold, 30);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -198,20 +202,119 @@ TEST_F(Prefs, EntriesOfOtherKindsAreLeftOut) {
 }
 
 TEST_F(Prefs, AFailingWriteIsLoggedAndKeepsThePreviousFile) {
+  // A file size limit (ulimit -f) below the new file's size: the write fails
+  // like a full disk would, in a child process that must not be killed by
+  // the limit's signal.
   PreferenceStore::SetDataDir(dir.string());
   SaveProfile(20);
   std::string before = ReadAll(file);
-  fs::create_directory(tmp);  // the temporary file cannot be created
-  PreferenceStore::SetInt("gold", 21);
-  LogCapture log;
-  EXPECT_FALSE(PreferenceStore::Save());
-  EXPECT_TRUE(log.ContainsError("not saved"));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    LogCapture log;
+    PreferenceStore::SetString("PlayerData", std::string(500, 'x'));
+    const bool saved = PreferenceStore::Save();
+    const bool logged = log.ContainsError("not saved");
+    const bool kept = PreferenceStore::GetString("PlayerData") == std::string(500, 'x');
+    ::_exit(!saved && logged && kept ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save fails, is logged and keeps the values in memory";
   EXPECT_EQ(ReadAll(file), before);
-  EXPECT_EQ(PreferenceStore::GetInt("gold"), 21);  // still in memory
-  fs::remove(tmp);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  // And without the limit the next save succeeds.
+  PreferenceStore::SetInt("gold", 21);
   EXPECT_TRUE(PreferenceStore::Save());
   Reopen();
   EXPECT_EQ(PreferenceStore::GetInt("gold"), 21);
+}
+
+TEST_F(Prefs, DamageInsideAValueIsCaughtByTheChecksumAndTheLastGoodCopyIsUsed) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"a digit", [](std::string& t) { t[t.find("\"gold\": 6") + 8] = '0'; }},
+      {"a key name", [](std::string& t) { t[t.find("\"gold\"") + 1] = 'h'; }},
+      {"the checksum", [](std::string& t) { t[t.find("#checksum") + 13] ^= 1; }},
+      {"a number too large for a double", [](std::string& t) { t.replace(t.find("\"gold\": 6") + 8, 1, "1e400"); }},
+      {"a file far too large", [](std::string& t) { t.insert(1, "\"pad\": \"" + std::string(2 << 20, ' ') + "\",\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StaticState::ResetAll();
+    fs::remove_all(dir);
+    PreferenceStore::SetDataDir(dir.string());
+    SaveProfile(5);
+    SaveProfile(6);
+    std::string text = ReadAll(file);
+    c.damage(text);
+    WriteAll(file, text);
+    LogCapture log;
+    Reopen();
+    EXPECT_TRUE(log.ContainsError("prefs.json"));
+    EXPECT_TRUE(log.ContainsError("last good copy"));
+    EXPECT_EQ(PreferenceStore::GetInt("gold"), 5);
+    EXPECT_FALSE(PreferenceStore::HasKey("hold"));
+    EXPECT_TRUE(fs::exists(corrupt));
+  }
+}
+
+TEST_F(Prefs, WithoutAGoodCopyDamagedValuesAreStillReadAndAFileWithoutAChecksumIsTakenAsItIs) {
+  WriteAll(file, R"({"gold": 7, "#checksum": "00000000"})");
+  LogCapture log;
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 7);
+  EXPECT_TRUE(log.ContainsError("damaged values"));
+
+  WriteAll(file, R"({"gold": 8})");
+  LogCapture quiet;
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 8);
+  EXPECT_FALSE(quiet.ContainsError("prefs.json"));
+  EXPECT_FALSE(PreferenceStore::HasKey("#checksum"));
+}
+
+TEST_F(Prefs, ASecondCopyOfTheGameIsRefusedTheDataFolder) {
+  PreferenceStore::SetDataDir(dir.string());
+  std::string error;
+  ASSERT_TRUE(PreferenceStore::ClaimDataDir(error)) << error;
+  // Another copy of the game: a process of its own.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StaticState::ResetAll();
+    PreferenceStore::SetDataDir(dir.string());
+    std::string why;
+    const bool claimed = PreferenceStore::ClaimDataDir(why);
+    ::_exit(!claimed && why.find(dir.string()) != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second copy is refused, naming the folder";
+  // Once the first copy lets go, the folder is free again.
+  StaticState::ResetAll();
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_TRUE(PreferenceStore::ClaimDataDir(error));
+}
+
+TEST_F(Prefs, OnlyTemporaryFilesOfSavesThatCannotFinishAreRemoved) {
+  PreferenceStore::SetDataDir(dir.string());
+  SaveProfile(3);
+  const fs::path live = dir / ("prefs.json.tmp." + std::to_string(::getppid()) + ".1");
+  const fs::path gone = dir / "prefs.json.tmp.999999999.4";
+  WriteAll(live, "a save in progress in another process");
+  WriteAll(gone, "{");
+  Reopen();
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 3);
 }
 
 TEST_F(Prefs, ADataFolderThatIsAFileFailsToSave) {

@@ -40,6 +40,9 @@ TEST_F(ResourcesTest, BadFilesAreLoggedWithTheirName) {
       {"Settings/Broken", {"Settings/Broken.json", "line 2, column 22"}},
       {"Settings/NoEnvelope", {"Settings/NoEnvelope.json", "\"type\" and \"data\""}},
       {"Settings/OtherType", {"Settings/OtherType.json", "\"SomethingElse\"", "expected \"TestRecord\""}},
+      // A number too large for a double is an error of its own kind, not a
+      // syntax error; it must be logged like one.
+      {"Settings/HugeNumber", {"Settings/HugeNumber.json", "1e400"}},
   };
   for (const auto& c : cases) {
     LogCapture log;

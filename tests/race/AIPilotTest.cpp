@@ -215,8 +215,8 @@ TEST_F(AIPilot, APilotJoiningAFlyingRacerBakesAtOnceAndNoRacerSwitchesItOff) {
 TEST_F(AIPilot, RivalsWaitWhileTheUserWaitsAndRunWhenItRuns) {
   // The user's racer is entry 0 of the race; a rival watches it.
   CharacterBehaviour* user = MakeLander({0, 20, -4});
-  GameplayManager::UserPlayer(std::make_shared<PlayerData>(user));
   AIController* pilot = MakePilot({0, 20, 4});
+  pilot->userCharacter = user;
   racer->SetEnabled(true);
   Tick(3);
   EXPECT_EQ(racer->behaviourState, CharacterState::Idle);

@@ -10,8 +10,8 @@
 #include "engine/io/Clock.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UI.h"
-#include "game/characters/Autopilot.h"
-#include "game/characters/AutopilotRaces.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/AutopilotRaces.h"
 #include "game/core/GameplayManager.h"
 
 namespace updraft::game {

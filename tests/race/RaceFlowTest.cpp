@@ -4,6 +4,7 @@
 
 #include "RaceTestKit.h"
 #include "engine/core/Log.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterController.h"
 #include "game/characters/CrownBehaviour.h"
@@ -204,9 +205,36 @@ TEST_F(RaceFlow, WithOneLineThereIsNoRivalAndEverySafeLandingWins) {
   const int reward = RewardManager::GetGameOverReward(0, 0, AirstripRegionType::Unknown, 7);
   ASSERT_EQ(gameovers.size(), 1u);
   EXPECT_EQ(gameovers[0], (std::vector<int>{0, reward, 0}));
+  EXPECT_EQ(GameplayManager::lastReward, RewardManager::GetGameOverBreakdown(0, 0, AirstripRegionType::Unknown, 7));
   EXPECT_EQ(profile->gold, reward);
   EXPECT_EQ(passed, std::vector<int>{1});
   EXPECT_EQ(states.back(), GameplayState::Game_Over);
+}
+
+TEST_F(RaceFlow, AWonRaceSavesItsRewardAndLevelStepInOneWriteBeforeAnyEventReportsThem) {
+  StartRace(1);
+  profile->gold = 10;
+  std::vector<std::string> storedAtEvents;
+  auto stored = [] { return PreferenceStore::GetString(UserData::databaseKey, ""); };
+  profile->OnChangeLevel.Subscribe([&](int32_t) { storedAtEvents.push_back(stored()); });
+  GameplayManager::OnGameover.Subscribe([&](int, int, AirstripRegionType) { storedAtEvents.push_back(stored()); });
+  Racer(0).coinsCount = 5;
+  Racer(0).SetBehaviourState(CharacterState::Running);
+  Racer(0).SetBehaviourState(CharacterState::TakeOff);
+  Tick();
+  Racer(0).SetBehaviourState(CharacterState::Landing);
+  Racer(0).SetBehaviourState(CharacterState::Celebration);
+  ASSERT_EQ(gameovers.size(), 1u);
+  const int32_t gold = 10 + gameovers[0][1];
+  EXPECT_EQ(profile->gold, gold);
+  EXPECT_EQ(profile->level, 1);
+  EXPECT_EQ(GameplayManager::playedLevel, 0);
+  ASSERT_EQ(storedAtEvents.size(), 2u);
+  for (const std::string& text : storedAtEvents) {
+    Json j = Json::parse(text);
+    EXPECT_EQ(j["gold"], gold);
+    EXPECT_EQ(j["level"], 1) << "the level step is in the same save as the reward";
+  }
 }
 
 TEST_F(RaceFlow, ACrashWhileRunningReportsNoPlacingAndTheProgressOfThatPoint) {
@@ -220,6 +248,7 @@ TEST_F(RaceFlow, ACrashWhileRunningReportsNoPlacingAndTheProgressOfThatPoint) {
   ASSERT_EQ(crashes.size(), 1u);
   const int reward = RewardManager::GetCrashReward(0, 0.25f, 3);
   EXPECT_EQ(crashes[0], (std::vector<int>{-1, reward}));
+  EXPECT_EQ(GameplayManager::lastReward, RewardManager::GetCrashBreakdown(0, 0.25f, 3)) << "the receipt of this crash";
   EXPECT_FLOAT_EQ(crashProgress[0], 0.25f);
   EXPECT_EQ(profile->gold, reward);
   EXPECT_EQ(profile->level, 0) << "a crash never changes the level";

@@ -15,7 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/io/SceneFile.h"
 #include "game/characters/CharacterBehaviour.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/UpgradeManager.h"
 

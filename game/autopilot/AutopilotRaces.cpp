@@ -1,4 +1,4 @@
-#include "game/characters/AutopilotRaces.h"
+#include "game/autopilot/AutopilotRaces.h"
 
 #include <fmt/format.h>
 

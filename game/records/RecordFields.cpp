@@ -1,4 +1,4 @@
-#include "game/progression/RecordFields.h"
+#include "game/records/RecordFields.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -20,7 +20,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/SceneSystem.h"
-#include "game/characters/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/core/GameplayState.h"
 #include "game/level/AirstripRegionType.h"
 

@@ -1,4 +1,4 @@
-#include "game/progression/DataAsset.h"
+#include "game/records/DataAsset.h"
 
 namespace updraft::game {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
-#include "game/progression/RecordFields.h"
+#include "game/records/RecordFields.h"
 
 namespace updraft::game {
 

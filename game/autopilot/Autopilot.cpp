@@ -1,4 +1,4 @@
-#include "game/characters/Autopilot.h"
+#include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>

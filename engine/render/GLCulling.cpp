@@ -1,0 +1,110 @@
+// What the camera sees: renderers inside the view (or casting a shadow into
+// it), the part of the shadowed slice taken by receivers, and each draw's
+// level of detail.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace updraft {
+
+namespace gl {
+
+std::array<Plane, 6> FrustumPlanes(const Mat4& m) {
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  std::array<Plane, 6> out;
+  for (int i = 0; i < 6; ++i) {
+    float len = glm::length(Vec3(p[i]));
+    out[i] = {Vec3(p[i]) / len, p[i].w / len};
+  }
+  return out;
+}
+
+bool Inside(const std::array<Plane, 6>& planes, const Bounds& b) {
+  for (const auto& pl : planes) {
+    float r = glm::dot(b.extents, glm::abs(pl.n));
+    if (glm::dot(pl.n, b.center) + pl.d + r < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace gl
+
+void GLRenderer::GatherSeen(RenderSystem& sys, const Camera& cam, RenderStats& stats, Vec3& recvLo, Vec3& recvHi) {
+  seen_.clear();
+  const float dist = light_ ? std::min(light_->shadowDistance, cam.farClipPlane) : 0.0f;
+  // The slice of the view that gets shadows, as a box, and the part of it
+  // taken by things that receive them.
+  const float tanHalf = std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad);
+  Bounds slice = Bounds::FromMinMax(cameraPos_, cameraPos_);
+  for (float z : {cam.nearClipPlane, dist})
+    for (float sx : {-1.0f, 1.0f})
+      for (float sy : {-1.0f, 1.0f})
+        slice.Encapsulate(cameraPos_ + cameraForward_ * z + cameraRight_ * (sx * z * tanHalf * aspect_) +
+                          cameraUp_ * (sy * z * tanHalf));
+  recvLo = Vec3(std::numeric_limits<float>::max());
+  recvHi = Vec3(-std::numeric_limits<float>::max());
+  for (MeshRenderer* r : sys.meshRenderers()) {
+    if (!r->isActiveAndEnabled() || r->IsDestroyed()) continue;
+    MeshFilter* f = r->filter();
+    Mesh* mesh = f ? f->sharedMesh() : nullptr;
+    if (!mesh || mesh->indices.empty()) continue;
+    const Bounds& b = r->worldBounds();
+    bool visible = gl::Inside(frustum_, b);
+    if (visible) ++stats.visibleRenderers;
+    else ++stats.culledRenderers;
+    if (!visible && !(shadowOn_ && r->castShadows)) continue;
+    seen_.push_back({r, mesh, &b, visible});
+    if (shadowOn_ && visible && r->receiveShadows) {
+      Vec3 lo = glm::max(b.min(), slice.min()), hi = glm::min(b.max(), slice.max());
+      if (glm::all(glm::lessThanEqual(lo, hi))) {
+        recvLo = glm::min(recvLo, lo);
+        recvHi = glm::max(recvHi, hi);
+      }
+    }
+  }
+}
+
+void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std::vector<Item>& transparent) {
+  items_.clear();
+  for (size_t i = 0; i < seen_.size(); ++i) {
+    const Seen& sn = seen_[i];
+    MeshRenderer* r = sn.r;
+    Mesh* mesh = sn.mesh;
+    const Bounds& b = *sn.bounds;
+    const Mat4* model = &r->transform().localToWorldMatrix();
+    const bool visible = sn.visible;
+    // On the shadow map: its shadow may land in view, or it may be
+    // shadowed. Renderers off it draw without the shadow tap (it would
+    // read lit everywhere), and so do those no shadow can reach.
+    const bool onMap = shadowOn_ && (r->castShadows || r->receiveShadows) && reach_.OnMap(footprints_[i]);
+    const bool casts = onMap && r->castShadows;
+    const bool receives =
+        onMap && r->receiveShadows && visible && (!mesh->convex || reach_.Reached(footprints_[i], r));
+    if (receives) ++stats.shadowReceivers;
+    if (!visible && !casts) continue;
+    // The lod by the size across on screen (an overestimate: the box's
+    // diagonal). Its shadow, about as big on screen, uses the same one.
+    const float depth = glm::dot(b.center - cameraPos_, cameraForward_);
+    Mesh* viewMesh = mesh;
+    if (!mesh->lods.empty())
+      viewMesh = mesh->ForPixels(2 * glm::length(b.extents) * pixelsPerUnitAtOne_ /
+                                 std::max(glm::distance(b.center, cameraPos_), 1e-3f));
+    for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {
+      Material* mat = r->DrawMaterial(s, mesh);
+      if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false});
+      if (!visible) continue;
+      if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, receives});
+      else items_.push_back({viewMesh, s, mat, model, depth, receives});
+    }
+  }
+  stats.shadowCasters = static_cast<int>(casters.size());
+}
+
+}  // namespace updraft

@@ -1,0 +1,165 @@
+#include "game/services/AnalyticsQueue.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
+namespace updraft::game {
+namespace {
+
+// Writes all of `text` to `fd`; false on any error.
+bool WriteFully(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool FlushFolder(const std::filesystem::path& file) {
+  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return false;
+  bool ok = ::fsync(dir) == 0;
+  ::close(dir);
+  return ok;
+}
+
+}  // namespace
+
+Json QueuedEvent::ToJson() const { return Json{{"id", id}, {"time", time}, {"event", event}}; }
+
+AnalyticsQueue::AnalyticsQueue(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  // A game that never reaches an endpoint would grow the file without end:
+  // past the cap the oldest events go, once a run.
+  auto events = ReadDisk();
+  if (events.size() > kMaxEvents) {
+    Log::Info("Analytics: the queue holds {} events; the oldest {} are dropped", events.size(),
+              events.size() - kMaxEvents);
+    events.erase(events.begin(), events.end() - static_cast<std::ptrdiff_t>(kMaxEvents));
+    WriteAll(events);
+  }
+}
+
+std::string AnalyticsQueue::NewId() {
+  // Its own generator: the game's seeded one must not see these draws.
+  static thread_local std::mt19937_64 generator{std::random_device{}() ^
+                                                static_cast<uint64_t>(
+                                                    std::chrono::steady_clock::now().time_since_epoch().count())};
+  return fmt::format("{:016x}{:016x}", generator(), generator());
+}
+
+std::string AnalyticsQueue::UtcTimestamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const time_t secs = system_clock::to_time_t(now);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  tm utc{};
+  gmtime_r(&secs, &utc);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+}
+
+std::string AnalyticsQueue::Enqueue(const Json& event) {
+  QueuedEvent entry{NewId(), UtcTimestamp(), event};
+  std::lock_guard lock(mutex_);
+  if (path_.empty()) {
+    memory_.push_back(entry);
+    return entry.id;
+  }
+  std::string line = entry.ToJson().dump() + "\n";
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // A line cut short by an earlier kill gets its end, so this one stands alone.
+  if (fd >= 0) {
+    char last = '\n';
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line.insert(0, "\n");
+  }
+  const bool ok = fd >= 0 && WriteFully(fd, line) && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    // Keep it for this run at least; it is sent if the endpoint is reached
+    // before the app closes.
+    Log::Error("Analytics: could not write the event queue {}; the event is kept in memory", path_);
+    memory_.push_back(entry);
+  }
+  return entry.id;
+}
+
+std::vector<QueuedEvent> AnalyticsQueue::ReadDisk() const {
+  std::vector<QueuedEvent> events;
+  if (!path_.empty()) {
+    std::ifstream in(path_);
+    std::string line;
+    int skipped = 0;
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      Json j = Json::parse(line, nullptr, false);
+      if (j.is_discarded() || !j.is_object() || !j.contains("id") || !j["id"].is_string()) {
+        ++skipped;
+        continue;
+      }
+      events.push_back(QueuedEvent{j["id"].get<std::string>(), j.value("time", std::string()),
+                                   j.contains("event") ? j["event"] : Json::object()});
+    }
+    if (skipped) Log::Error("Analytics: skipped {} unreadable line(s) in {}", skipped, path_);
+  }
+  return events;
+}
+
+std::vector<QueuedEvent> AnalyticsQueue::ReadAll() const {
+  auto events = ReadDisk();
+  events.insert(events.end(), memory_.begin(), memory_.end());
+  return events;
+}
+
+std::vector<QueuedEvent> AnalyticsQueue::Peek(size_t max) const {
+  std::lock_guard lock(mutex_);
+  auto all = ReadAll();
+  if (all.size() > max) all.resize(max);
+  return all;
+}
+
+size_t AnalyticsQueue::Count() const {
+  std::lock_guard lock(mutex_);
+  return ReadAll().size();
+}
+
+bool AnalyticsQueue::Remove(const std::set<std::string>& ids) {
+  if (ids.empty()) return true;
+  std::lock_guard lock(mutex_);
+  std::erase_if(memory_, [&](const QueuedEvent& e) { return ids.count(e.id) > 0; });
+  if (path_.empty()) return true;
+  std::vector<QueuedEvent> onDisk = ReadDisk();
+  std::erase_if(onDisk, [&](const QueuedEvent& e) { return ids.count(e.id) > 0; });
+  return WriteAll(onDisk);
+}
+
+bool AnalyticsQueue::WriteAll(const std::vector<QueuedEvent>& events) {
+  const std::string tmp = path_ + ".tmp";
+  std::string text;
+  for (const auto& e : events) text += e.ToJson().dump() + "\n";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0 && WriteFully(fd, text) && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  ok = ok && std::rename(tmp.c_str(), path_.c_str()) == 0;
+  if (ok) FlushFolder(path_);
+  if (!ok) Log::Error("Analytics: could not rewrite the event queue {}; sent events may be sent again", path_);
+  return ok;
+}
+
+}  // namespace updraft::game

@@ -1,0 +1,113 @@
+#include "game/ui/UIGameoverScreen.h"
+
+#include <cctype>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CountUpText.h"
+#include "game/characters/CharacterBehaviour.h"
+#include "game/core/GameplayManager.h"
+#include "game/ui/StringUtils.h"
+
+namespace updraft::game {
+
+namespace {
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void SetActive(GameObject* go, bool state) {
+  if (go) go->SetActive(state);
+}
+
+// The coins earned: written at once, then counted up from 0 when the text
+// carries a counter.
+void ShowReward(Text* text, int32_t coinReward) {
+  if (!text) return;
+  text->SetText(std::to_string(coinReward));
+  if (auto* counter = text->gameObject().GetComponent<CountUpText>()) counter->CountTo(0, coinReward);
+}
+}  // namespace
+
+void UIGameoverScreen::Visit(FieldVisitor& v) {
+  UIScreenContent::Visit(v);
+  Field(v, "gameoverContent", gameoverContent);
+  Field(v, "gameoverPlacingNumber", gameoverPlacingNumber);
+  Field(v, "gameoverPlacingInitials", gameoverPlacingInitials);
+  Field(v, "gameoverRewardValue", gameoverRewardValue);
+  Field(v, "gameoverRewardBonusMessage", gameoverRewardBonusMessage);
+  Field(v, "gameoverLandingMessageModels", gameoverLandingMessageModels);
+  Field(v, "crashContent", crashContent);
+  Field(v, "crashPlacingNumber", crashPlacingNumber);
+  Field(v, "crashPlacingInitials", crashPlacingInitials);
+  Field(v, "crashRewardValue", crashRewardValue);
+  Field(v, "continueButton", continueButton);
+  Field(v, "gameoverReceipt", gameoverReceipt);
+  Field(v, "gameoverLandingReport", gameoverLandingReport);
+  Field(v, "crashReceipt", crashReceipt);
+}
+
+void UIGameoverScreen::Register() {
+  Unregister();
+  crashSub_ = GameplayManager::OnCrash.Subscribe(this, &UIGameoverScreen::SetCrash);
+  gameoverSub_ = GameplayManager::OnGameover.Subscribe(this, &UIGameoverScreen::SetGameover);
+}
+
+void UIGameoverScreen::Unregister() {
+  if (crashSub_) GameplayManager::OnCrash.Unsubscribe(crashSub_);
+  if (gameoverSub_) GameplayManager::OnGameover.Unsubscribe(gameoverSub_);
+  crashSub_ = gameoverSub_ = 0;
+}
+
+void UIGameoverScreen::OnDestroy() {
+  Unregister();
+  Disable();
+}
+
+void UIGameoverScreen::Initialize() {
+  if (Button* b = continueButton.get()) {
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener(this, &UIGameoverScreen::ContinueGameplay);
+  }
+}
+
+void UIGameoverScreen::Disable() {
+  if (Button* b = continueButton.get()) b->onClick.RemoveAllListeners();
+}
+
+void UIGameoverScreen::ContinueGameplay() { GameplayManager::SetGameplayState(GameplayState::Home_Waiting); }
+
+void UIGameoverScreen::SetGameover(int32_t placing, int32_t coinReward, AirstripRegionType landingType) {
+  SetActive(gameoverContent.get(), true);
+  SetActive(crashContent.get(), false);
+  StringUtils::SetPlacingText(gameoverPlacingNumber.get(), gameoverPlacingInitials.get(), placing);
+  ShowReward(gameoverRewardValue.get(), coinReward);
+  Text* bonus = gameoverRewardBonusMessage.get();
+  if (!bonus) return;
+  const std::string* message = nullptr;
+  for (const LandingRewardMessage& row : gameoverLandingMessageModels)
+    if (row.type == landingType) {
+      message = &row.message;
+      break;
+    }
+  if (!message || message->empty()) {
+    bonus->gameObject().SetActive(false);
+  } else {
+    bonus->gameObject().SetActive(true);
+    bonus->SetText(Upper(*message));
+  }
+}
+
+void UIGameoverScreen::SetCrash(int32_t placing, int32_t coinReward, float) {
+  SetActive(crashContent.get(), true);
+  SetActive(gameoverContent.get(), false);
+  // A racer that was never placed (a crash on the run-up) has no placing to
+  // show; "0 TH" would read as a fault.
+  const bool placed = placing >= 0;
+  if (Text* t = crashPlacingNumber.get()) t->gameObject().SetActive(placed);
+  if (Text* t = crashPlacingInitials.get()) t->gameObject().SetActive(placed);
+  if (placed) StringUtils::SetPlacingText(crashPlacingNumber.get(), crashPlacingInitials.get(), placing);
+  ShowReward(crashRewardValue.get(), coinReward);
+}
+
+}  // namespace updraft::game

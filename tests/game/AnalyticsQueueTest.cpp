@@ -1,0 +1,165 @@
+// The durable event queue and its uploader, against a server the test runs
+// on loopback.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "LoopbackServer.h"
+#include "engine/io/JsonFields.h"
+#include "game/services/AnalyticsQueue.h"
+#include "game/services/AnalyticsUploader.h"
+#include "game/services/QueuedAnalytics.h"
+
+namespace updraft::game {
+namespace {
+
+class AnalyticsQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() / ("updraft-queue-" + std::string(info->name()) + "-" +
+                                                    std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    path = (dir / AnalyticsQueue::kFileName).string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Acknowledges every id of a batch body.
+  static std::string AcknowledgeAll(const std::string& body) {
+    const Json batch = Json::parse(body);
+    Json answer = Json::object();
+    answer["acknowledged"] = Json::array();
+    for (const auto& e : batch["events"]) answer["acknowledged"].push_back(e["id"]);
+    return answer.dump();
+  }
+
+  std::filesystem::path dir;
+  std::string path;
+};
+
+TEST_F(AnalyticsQueueTest, EventsCarryUniqueIdsAndUtcTimes) {
+  AnalyticsQueue queue(path);
+  std::set<std::string> ids;
+  for (int i = 0; i < 50; ++i) ids.insert(queue.Enqueue(Json{{"n", i}}));
+  EXPECT_EQ(ids.size(), 50u);
+  auto events = AnalyticsQueue(path).Peek(100);  // read back by a fresh queue
+  ASSERT_EQ(events.size(), 50u);
+  EXPECT_EQ(events[7].event["n"], 7);
+  EXPECT_EQ(events[0].time.size(), std::string("2026-12-23T14:05:09.123Z").size());
+  EXPECT_EQ(events[0].time.back(), 'Z');
+}
+
+TEST_F(AnalyticsQueueTest, AnEventSurvivesAKillRightAfterItWasQueued) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AnalyticsQueue queue(path);
+    queue.Enqueue(Json{{"type", "progression"}, {"status", "start"}});
+    ::kill(::getpid(), SIGKILL);  // no upload, no clean exit
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  auto events = AnalyticsQueue(path).Peek(10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event["status"], "start");
+}
+
+TEST_F(AnalyticsQueueTest, ALineCutShortIsSkippedAndTheRestKept) {
+  {
+    AnalyticsQueue queue(path);
+    queue.Enqueue(Json{{"n", 1}});
+  }
+  std::ofstream(path, std::ios::app) << "{\"id\": \"abc\", \"ti";  // killed mid-write
+  AnalyticsQueue queue(path);
+  queue.Enqueue(Json{{"n", 2}});
+  auto events = queue.Peek(10);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event["n"], 1);
+  EXPECT_EQ(events[1].event["n"], 2);
+}
+
+TEST_F(AnalyticsQueueTest, RetryWaitDoublesUpToTheCap) {
+  AnalyticsQueue queue(path);
+  AnalyticsUploader uploader(queue, nullptr, UploaderSettings{"http://127.0.0.1:1/", 10, 2.0, 30.0, 100});
+  const double expected[] = {0, 2, 4, 8, 16, 30, 30};
+  for (int failures = 0; failures < 7; ++failures) EXPECT_DOUBLE_EQ(uploader.RetryDelay(failures), expected[failures]);
+}
+
+TEST_F(AnalyticsQueueTest, OnlyAcknowledgedEventsLeaveTheQueue) {
+  // The endpoint acknowledges only the first event of each batch, and an id
+  // it never got.
+  testing::LoopbackServer server([](int, const std::string& body) {
+    auto first = Json::parse(body)["events"][0]["id"];
+    return testing::LoopbackServer::Answer{200, Json{{"acknowledged", {first, "not-sent"}}}.dump()};
+  });
+  AnalyticsQueue queue(path);
+  for (int i = 0; i < 3; ++i) queue.Enqueue(Json{{"n", i}});
+  AnalyticsUploader uploader(queue, CreateDefaultTransport(), UploaderSettings{server.url(), 10, 1.0, 1.0, 2000});
+  EXPECT_EQ(uploader.UploadBatch(), AnalyticsUploader::Result::Delivered);
+  auto left = queue.Peek(10);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].event["n"], 1);
+}
+
+TEST_F(AnalyticsQueueTest, AFailedUploadIsRetriedAndEveryEventArrivesOnce) {
+  // The first request gets through but its answer is an error, so the same
+  // batch comes again; the endpoint then acknowledges whatever it gets.
+  testing::LoopbackServer server([](int index, const std::string& body) {
+    if (index == 0) return testing::LoopbackServer::Answer{503, "{}"};
+    return testing::LoopbackServer::Answer{200, AcknowledgeAll(body)};
+  });
+  UploaderSettings settings{server.url(), 4, 0.02, 0.05, 2000};
+  AnalyticsOutbox outbox(path, CreateDefaultTransport(), settings);
+  std::set<std::string> queued;
+  for (int i = 0; i < 10; ++i) {
+    outbox.Add(Json{{"n", i}});
+  }
+  for (const auto& e : outbox.queue().Peek(100)) queued.insert(e.id);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (outbox.queue().Count() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(outbox.queue().Count(), 0u);
+
+  auto bodies = server.bodies();
+  ASSERT_GE(bodies.size(), 2u);
+  std::map<std::string, int> received;  // by id, after de-duplication
+  int deliveries = 0;
+  for (const auto& body : bodies) {
+    const Json batch = Json::parse(body);
+    for (const auto& e : batch["events"]) {
+      received[e["id"].get<std::string>()] = e["event"]["n"].get<int>();
+      ++deliveries;
+    }
+  }
+  EXPECT_GT(deliveries, 10);  // the failed batch came twice
+  std::set<std::string> receivedIds;
+  for (const auto& [id, n] : received) receivedIds.insert(id);
+  EXPECT_EQ(receivedIds, queued);
+  std::set<int> numbers;
+  for (const auto& [id, n] : received) numbers.insert(n);
+  EXPECT_EQ(numbers.size(), 10u);
+}
+
+TEST_F(AnalyticsQueueTest, WithoutAnEndpointNothingIsSent) {
+  AnalyticsOutbox outbox(path, CreateDefaultTransport(), UploaderSettings{});
+  outbox.Add(Json{{"n", 1}});
+  EXPECT_EQ(outbox.uploader(), nullptr);
+  EXPECT_EQ(outbox.queue().Count(), 1u);
+}
+
+}  // namespace
+}  // namespace updraft::game
