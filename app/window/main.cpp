@@ -31,11 +31,15 @@
 #include "engine/platform/SdlRumbleVibrator.h"
 #include "engine/platform/Window.h"
 #ifdef __EMSCRIPTEN__
+#include "engine/platform/web/BrowserVibrator.h"
 #include "engine/platform/web/WebPage.h"
 #endif
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "app/window/PageProbe.h"
+#endif
 #include "game/GameComponents.h"
 #include "game/services/VibrationController.h"
 
@@ -180,6 +184,10 @@ int main(int argc, char** argv) {
   }
   // A controller that rumbles stands in for the phone's vibrator.
   if (auto rumble = SdlRumbleVibrator::Create()) game::VibrationController::SetBackend(std::move(rumble));
+#ifdef __EMSCRIPTEN__
+  // In a browser the page's vibration call is the phone's own vibrator.
+  game::VibrationController::SetBackend(std::make_shared<web::BrowserVibrator>());
+#endif
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
@@ -190,6 +198,9 @@ int main(int argc, char** argv) {
   bool first = true, shotOk = true;
   int frame = 0;
   window::AddClickToContinue(scene);
+#ifdef __EMSCRIPTEN__
+  window::AddPageProbe(scene);
+#endif
   window::AutopilotRun autopilot;
   const bool piloted = !o.autopilot.empty();
   if (piloted) {
