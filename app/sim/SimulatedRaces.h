@@ -2,8 +2,8 @@
 // updraft-sim --races N --autopilot NAME [--seed S]: N races of the main
 // scene played end to end under an autopilot, headless, one line per race
 // and a summary line (see game/autopilot/AutopilotRaces.h):
-//   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> flight=<seconds>
-//   summary races=<n> placing<p>=<k> ... Perfect=<k> Good=<k> Bad=<k> Unknown=<k> Crash=<k>
+//   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> rings=<r> gold=<g> flight=<seconds>
+//   summary races=<n> placing<p>=<k> ... Perfect=<k> Good=<k> Bad=<k> Unknown=<k> Crash=<k> gold=<earned>
 // The same seed gives the same races: the game's generator, the pilot's own
 // generator and the clock the level builder re-seeds from all start from it.
 #include <cstdint>

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,15 +13,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/camera/CameraCloudFog.h"
+#include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/LevelConstructor.h"
+#include "game/ui/UITutorialScreen.h"
+#include "engine/ui/RectTransform.h"
 
 namespace updraft::window {
 
@@ -32,39 +35,32 @@ namespace {
 
 bool RaceOver(GameplayState s) { return s == GameplayState::Game_Over || s == GameplayState::Crash; }
 
-bool HasGameoverScreen(const Scene& scene) {
-  for (Component* c : scene.FindObjectsOfType<Component>())
-    if (std::string_view(c->TypeName()) == "UIGameoverScreen") return true;
-  return false;
+// The camera's framings and screen effects, each once a race: a shot when
+// the user's racer has been a moment in a state, boosts, or flies in fog or
+// with a dirty screen.
+void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::vector<std::string>& due) {
+  auto user = GameplayManager::UserPlayer();
+  const game::CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer) return;
+  auto once = [&](bool ready, const std::string& name) {
+    if (!ready || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
+    taken.push_back(name);
+    due.push_back(name);
+  };
+  const game::CharacterState s = racer->behaviourState;
+  const float inState = racer->BehaviourDeltaTime();
+  once(s == game::CharacterState::Running && inState >= 0.8f, "1b-run");
+  once(s == game::CharacterState::Flying && inState >= 2.0f, "2b-glide");
+  once(racer->BoostProgress() >= 0.6f, "3b-boost");
+  once(s == game::CharacterState::Landing && inState >= 1.2f, "3c-approach");
+  once(s == game::CharacterState::Celebration && inState >= 1.2f, "4b-celebrate");
+  for (const game::CameraCloudFog* fog : scene.FindObjectsOfType<game::CameraCloudFog>())
+    for (const auto& p : fog->particles) once(fog->activeFog && p && p->particleCount() >= 12, "3d-fog");
+  for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
+    once(dirt->particle() && dirt->particle()->particleCount() >= 10, "3e-dirt");
 }
 
-// A click (the release of a press) some time after the race ended sets up
-// the next race. The release, not the press, so that the new race's racer
-// never sees half a click.
-class ClickToContinue : public SceneSystem {
- public:
-  void AfterLateUpdate(Scene& scene) override {
-    const GameplayState s = GameplayManager::state;
-    if (!RaceOver(s)) {
-      endedAt_ = -1.0f;
-      return;
-    }
-    if (endedAt_ < 0.0f) {
-      endedAt_ = Time::time();
-      screen_ = HasGameoverScreen(scene);
-    }
-    if (screen_ || Time::time() - endedAt_ < 0.5f || !Input::PointerWentUp()) return;
-    GameplayManager::SetGameplayState(GameplayState::Home_Waiting);
-  }
-
- private:
-  float endedAt_ = -1.0f;
-  bool screen_ = false;
-};
-
 }  // namespace
-
-void AddClickToContinue(Scene& scene) { scene.GetOrAddSystem<ClickToContinue>(); }
 
 // ---------------------------------------------------------------------------
 // Autopilot in the window
@@ -72,10 +68,12 @@ void AddClickToContinue(Scene& scene) { scene.GetOrAddSystem<ClickToContinue>();
 struct AutopilotRun::State {
   AutopilotOptions options;
   game::AutopilotRaces* races = nullptr;
+  Scene* scene = nullptr;
   int race = 1;
   // Shots waiting for the next rendered frame, by name.
   std::vector<std::string> due;
-  bool midDone = false, resultDone = false;
+  bool midDone = false, resultDone = false, lessonDone = false;
+  std::vector<std::string> cameraShotsTaken;  // this race's framing and effect shots
   float flightFromX = 0.0f;
   float endedAt = -1.0f;
   int framesWaiting = 0;
@@ -105,10 +103,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   }
   state_ = std::make_unique<State>();
   state_->options = options;
+  state_->scene = &scene;
   state_->races = &scene.GetOrAddSystem<game::AutopilotRaces>();
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
   raceOptions.continueDelay = 2.5f;  // time to see the result
+  raceOptions.tapDelay = 1.0f;       // and the home screen
   State* st = state_.get();
   state_->races->onRaceEnd = [st](const game::RaceResult& r) {
     std::printf("%s\n", r.Line().c_str());
@@ -120,7 +120,8 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
     switch (s) {
       case GameplayState::Home_Waiting:
         st->due.clear();
-        st->midDone = st->resultDone = false;
+        st->midDone = st->resultDone = st->lessonDone = false;
+        st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
         break;
@@ -142,8 +143,19 @@ void AutopilotRun::AfterRender() {
   State* st = state_.get();
   if (!st) return;
   const GameplayState s = GameplayManager::state;
-  // The start: the race set up and standing still, a moment after set-up.
-  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 12) st->due.push_back("1-start");
+  // The start: the home screen over the race set up and standing still,
+  // once the screen has come in.
+  if (s == GameplayState::Home_Waiting && ++st->framesWaiting == 30) st->due.push_back("1-start");
+  // The first-glide lesson, once its popup has come in.
+  if (s == GameplayState::Flying && !st->lessonDone) {
+    for (auto* lesson : st->scene->FindObjectsOfType<game::UITutorialScreen>()) {
+      const RectTransform* rt = lesson->screenContent ? RectTransform::Of(*lesson->screenContent) : nullptr;
+      if (lesson->ScreenEnable() && rt && rt->groupAlpha() > 0.99f) {
+        st->lessonDone = true;
+        st->due.push_back("2b-lesson");
+      }
+    }
+  }
   // Mid-flight: half-way from the take-off to the strip's entry.
   if ((s == GameplayState::Flying || s == GameplayState::Landing) && !st->midDone) {
     auto user = GameplayManager::UserPlayer();
@@ -162,6 +174,7 @@ void AutopilotRun::AfterRender() {
     st->resultDone = true;
     st->due.push_back("5-result");
   }
+  DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
   if (st->due.empty()) return;
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
   for (const std::string& name : st->due) {

@@ -1,12 +1,11 @@
 #pragma once
 // The race in the window, beyond what the scene itself does:
-//  - after a race ends, a click continues to the next race, as the
-//    game-over screen's continue button will (while the scene has no such
-//    screen);
-//  - --autopilot NAME --races N [--shots DIR]: an autopilot plays the races
-//    in the real window, the race lines are printed as updraft-sim prints
-//    them, and screenshots of each race go into DIR: the start, the
-//    take-off, mid-flight, the touchdown (or the crash) and the result.
+// --autopilot NAME --races N [--shots DIR]: an autopilot plays the races in
+// the real window through the screens (it taps continue on the game-over
+// panel), the race lines are printed as updraft-sim prints them, and
+// screenshots of each race go into DIR: the home screen, the take-off, the
+// first-glide lesson when it shows, mid-flight, the touchdown (or the crash)
+// and the game-over panel.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +22,6 @@ struct AutopilotOptions {
   int32_t seed = 1;
   std::string shotsDir;  // empty: no screenshots
 };
-
-// Puts the click-to-continue rule into the scene.
-void AddClickToContinue(Scene& scene);
 
 class AutopilotRun {
  public:

@@ -5,7 +5,8 @@
 //           [--autopilot NAME --races N [--seed S] [--shots DIR]] [--data-dir DIR]
 //
 // The mouse is the finger: a click starts the run, holding climbs, letting
-// go dives; after the landing or the crash a click goes on to the next race.
+// go dives; after the landing or the crash the game-over panel's continue
+// button goes on to the next race.
 // --autopilot lets a pilot (hold, release, random, aim) play N races in the
 // window at a fixed 1/60 s per frame, prints one line per race and a summary
 // as updraft-sim does, and saves screenshots of each race into DIR.
@@ -197,7 +198,6 @@ int main(int argc, char** argv) {
   loop.SetShowStats(o.stats);
   bool first = true, shotOk = true;
   int frame = 0;
-  window::AddClickToContinue(scene);
 #ifdef __EMSCRIPTEN__
   window::AddPageProbe(scene);
 #endif

@@ -49,6 +49,9 @@ Vec3 Slerp(Vec3 a, Vec3 b, float t) {
     axis = std::fabs(na.x) < 0.9f ? glm::cross(na, Vec3(1, 0, 0)) : glm::cross(na, Vec3(0, 1, 0));
   } else {
     axis = glm::cross(na, nb);
+    // The rounding of acos near 1 leaves a small angle between equal
+    // directions, whose cross product is zero: no turn then.
+    if (glm::length(axis) < kEpsilonNormal) return na * len;
   }
   axis = glm::normalize(axis);
   Quat r = glm::angleAxis(theta * t, axis);

@@ -9,6 +9,8 @@ bool Input::down_ = false, Input::wentDown_ = false, Input::wentUp_ = false;
 bool Input::rawDown_ = false;
 bool Input::edges_[Input::kMaxEdges] = {};
 int Input::edgeCount_ = 0;
+bool Input::keyPending_[static_cast<int>(Key::Count)] = {};
+bool Input::keyDown_[static_cast<int>(Key::Count)] = {};
 
 namespace {
 StaticReset reset_([] { Input::Reset(); });
@@ -38,7 +40,17 @@ void Input::ReportRelease(Vec2 position) {
 
 void Input::ReportMove(Vec2 position) { position_ = position; }
 
+void Input::ReportKeyDown(Key key) {
+  if (key < Key::Count) keyPending_[static_cast<int>(key)] = true;
+}
+
+bool Input::KeyWentDown(Key key) { return key < Key::Count && keyDown_[static_cast<int>(key)]; }
+
 void Input::BeginTick() {
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+    keyDown_[k] = keyPending_[k];
+    keyPending_[k] = false;
+  }
   // One edge per tick, oldest first: a press and release inside one tick
   // read as a down tick and then an up tick, and a release and press inside
   // one tick as an up tick and then a down tick.
@@ -60,6 +72,7 @@ void Input::Reset() {
   screen_ = Vec2(540.0f, 960.0f);
   down_ = wentDown_ = wentUp_ = rawDown_ = false;
   edgeCount_ = 0;
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) keyPending_[k] = keyDown_[k] = false;
 }
 
 }  // namespace updraft

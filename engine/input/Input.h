@@ -7,6 +7,10 @@
 
 namespace updraft {
 
+// The few keys the game listens to (developer aids); the window maps its
+// keyboard onto them.
+enum class Key { F2 = 0, F3 = 1, Backquote = 2, Count };
+
 class Input {
  public:
   // Screen position in pixels, origin at the bottom left, y up.
@@ -20,6 +24,9 @@ class Input {
   static void ReportPress(Vec2 position);
   static void ReportRelease(Vec2 position);
   static void ReportMove(Vec2 position);
+  static void ReportKeyDown(Key key);
+  // The key was pressed since the previous tick.
+  static bool KeyWentDown(Key key);
   static void SetScreenSize(Vec2 size) { screen_ = size; }
 
   // Engine: latch the reports into this tick's state (called at the start
@@ -37,6 +44,8 @@ class Input {
   static constexpr int kMaxEdges = 8;
   static bool edges_[kMaxEdges];
   static int edgeCount_;
+  static bool keyPending_[static_cast<int>(Key::Count)];
+  static bool keyDown_[static_cast<int>(Key::Count)];
 };
 
 }  // namespace updraft

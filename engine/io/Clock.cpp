@@ -11,15 +11,22 @@
 namespace updraft {
 namespace {
 
-// Reads the machine's local time.
+// Reads the machine's clock, as local time or as UTC.
 class RealClock : public ClockSource {
  public:
-  int64_t NowTicks() override {
+  int64_t NowTicks() override { return Read(false); }
+  int64_t UtcNowTicks() override { return Read(true); }
+
+ private:
+  static int64_t Read(bool utc) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     time_t secs = ts.tv_sec;
     tm local{};
-    localtime_r(&secs, &local);
+    if (utc)
+      gmtime_r(&secs, &local);
+    else
+      localtime_r(&secs, &local);
     DateTime d;
     d.year = local.tm_year + 1900;
     d.month = local.tm_mon + 1;
@@ -76,6 +83,7 @@ void FakeClock::Advance(double seconds) {
 }
 
 int64_t Clock::NowTicks() { return Source()->NowTicks(); }
+int64_t Clock::UtcNowTicks() { return Source()->UtcNowTicks(); }
 
 void Clock::Set(std::shared_ptr<ClockSource> source) {
   Source() = source ? std::move(source) : std::make_shared<RealClock>();

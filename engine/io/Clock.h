@@ -25,6 +25,8 @@ class ClockSource {
   virtual ~ClockSource() = default;
   // Local date and time now, in ticks.
   virtual int64_t NowTicks() = 0;
+  // The same instant in UTC, in ticks (a fake clock's local time is UTC).
+  virtual int64_t UtcNowTicks() { return NowTicks(); }
 };
 
 // A clock that stands still until told to move.
@@ -46,6 +48,8 @@ class Clock {
 
   static int64_t NowTicks();
   static DateTime Now() { return ToDateTime(NowTicks()); }
+  // Now in UTC: unaffected by time zones and daylight saving.
+  static int64_t UtcNowTicks();
   // Replaces the backend; null restores the real one.
   static void Set(std::shared_ptr<ClockSource> source);
 

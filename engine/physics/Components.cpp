@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -111,6 +112,13 @@ void CapsuleCollider::Visit(FieldVisitor& v) {
   Field(v, "radius", radius_);
   Field(v, "height", height_);
   Field(v, "direction", direction_);
+  // The axis indexes the scale's three components: a stored value outside
+  // 0..2 would read past them.
+  if (direction_ < 0 || direction_ > 2) {
+    Log::Error("CapsuleCollider: \"direction\" {} is not an axis (0, 1 or 2); using {}", direction_,
+               std::clamp(direction_, 0, 2));
+    direction_ = std::clamp(direction_, 0, 2);
+  }
 }
 
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int32_t> indices) {

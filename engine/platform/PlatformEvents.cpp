@@ -94,7 +94,14 @@ void EventTranslator::Handle(const SDL_Event& e, PlatformListener& l) {
       }
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) l.OnToggleStats();
+      if (e.key.repeat) break;
+      switch (e.key.keysym.sym) {
+        case SDLK_F1: l.OnToggleStats(); break;
+        case SDLK_F2: Input::ReportKeyDown(Key::F2); break;
+        case SDLK_F3: Input::ReportKeyDown(Key::F3); break;
+        case SDLK_BACKQUOTE: Input::ReportKeyDown(Key::Backquote); break;
+        default: break;
+      }
       break;
     default: break;
   }

@@ -9,7 +9,8 @@
 //             none of them holds. Listeners hear each
 //             change once (a minimise that also drops focus is one pause)
 //   quit      closing the window or quitting, once
-//   keys      F1 toggles the frame-time line
+//   keys      F1 toggles the frame-time line; F2, F3 and ` go to Input
+//             (the game's developer overlay listens to F3)
 #include <SDL2/SDL.h>
 
 #include "engine/core/Math.h"

@@ -48,6 +48,18 @@ bool LoadImage(tinygltf::Image* image, const int, std::string* err, std::string*
   return true;
 }
 
+// Whether `count` elements of `elementBytes`, `stride` apart from `viewOffset
+// + accessorOffset`, lie inside a buffer of `bufferBytes`. Worked without
+// products or sums that could wrap, so a huge count in a damaged file reads
+// as the damage it is.
+bool AccessorFits(size_t bufferBytes, size_t viewOffset, size_t accessorOffset, size_t stride, size_t count,
+                  size_t elementBytes) {
+  if (count == 0 || viewOffset > bufferBytes || accessorOffset > bufferBytes - viewOffset) return false;
+  const size_t room = bufferBytes - viewOffset - accessorOffset;
+  if (elementBytes > room) return false;
+  return count - 1 <= (room - elementBytes) / std::max<size_t>(stride, 1);
+}
+
 // Reads an accessor as floats, `n` components per element (normalised
 // integers map to 0..1). Empty when the accessor is unusable.
 std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int n) {
@@ -62,8 +74,8 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int n) {
   int csize = tinygltf::GetComponentSizeInBytes(acc.componentType);
   if (comps <= 0 || csize <= 0) return out;
   size_t stride = acc.ByteStride(view) > 0 ? static_cast<size_t>(acc.ByteStride(view)) : size_t(comps * csize);
-  size_t start = view.byteOffset + acc.byteOffset;
-  if (acc.count == 0 || start + stride * (acc.count - 1) + size_t(comps * csize) > buf.size()) return out;
+  if (!AccessorFits(buf.size(), view.byteOffset, acc.byteOffset, stride, acc.count, size_t(comps * csize))) return out;
+  const size_t start = view.byteOffset + acc.byteOffset;
   out.assign(acc.count * n, 1.0f);
   for (size_t i = 0; i < acc.count; ++i) {
     const uint8_t* p = buf.data() + start + stride * i;
@@ -98,8 +110,8 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index) {
   int csize = tinygltf::GetComponentSizeInBytes(acc.componentType);
   if (csize <= 0) return out;
   size_t stride = acc.ByteStride(view) > 0 ? static_cast<size_t>(acc.ByteStride(view)) : size_t(csize);
-  size_t start = view.byteOffset + acc.byteOffset;
-  if (acc.count == 0 || start + stride * (acc.count - 1) + csize > buf.size()) return out;
+  if (!AccessorFits(buf.size(), view.byteOffset, acc.byteOffset, stride, acc.count, size_t(csize))) return out;
+  const size_t start = view.byteOffset + acc.byteOffset;
   out.resize(acc.count);
   for (size_t i = 0; i < acc.count; ++i) {
     const uint8_t* p = buf.data() + start + stride * i;

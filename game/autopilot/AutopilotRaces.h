@@ -1,12 +1,14 @@
 #pragma once
 // Races played one after another under an autopilot's finger: the tap that
 // starts each run, the pilot's presses and releases through the flight, and,
-// once the race is decided, what the game-over screen's continue does
-// (SetGameplayState(Home_Waiting)) after a short pause. Every race is
+// once the race is decided and after a short pause, a tap on the game-over
+// screen's continue button (in a scene without that screen, what continue
+// does: SetGameplayState(Home_Waiting)). Every race is
 // written down as it ends:
-//   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> flight=<seconds>
-// with the placing as the game counts it (0 the leader, -1 never placed)
-// and the coins the racer collected. A race that is not decided within the
+//   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> rings=<r> gold=<g> flight=<seconds>
+// with the placing as the game counts it (0 the leader, -1 never placed),
+// the coins the racer collected, the boost rings it flew through and the
+// profile's gold balance once the race was paid. A race that is not decided within the
 // time limit ends the line with " unfinished=1" and counts as Unknown.
 //
 // The runner is a scene system, so the simulator and the window drive it
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "engine/core/SceneSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GameplayState.h"
@@ -26,12 +29,17 @@
 
 namespace updraft::game {
 
+class CharacterBehaviour;
+
 struct RaceResult {
   int32_t level = 0;
   int32_t placing = -1;
   bool crashed = false;
   AirstripRegionType region = AirstripRegionType::Unknown;
   int32_t coins = 0;
+  int32_t rings = 0;   // boosts started (a ring each)
+  int32_t reward = 0;  // what the race paid
+  int32_t gold = 0;    // the balance after it
   float flight = 0.0f;  // seconds from the take-off to the end
   bool finished = true;
 
@@ -39,7 +47,7 @@ struct RaceResult {
   std::string Line() const;
 };
 
-// "summary races=<n> placing0=<k> ... Perfect=<k> Good=<k> Bad=<k> Unknown=<k> Crash=<k>"
+// "summary races=<n> placing0=<k> ... Perfect=<k> Good=<k> Bad=<k> Unknown=<k> Crash=<k> gold=<earned>"
 std::string RaceSummary(const std::vector<RaceResult>& results);
 
 class AutopilotRaces : public SceneSystem {
@@ -61,14 +69,19 @@ class AutopilotRaces : public SceneSystem {
   bool done() const { return done_; }
   const std::vector<RaceResult>& results() const { return results_; }
   bool fingerDown() const { return fingerDown_; }
+  // Taps given to the continue button so far.
+  int continueTaps() const { return continueTaps_; }
 
   void AfterLateUpdate(Scene& scene) override;
 
  private:
   void OnState(GameplayState state);
   void Finish(RaceResult result);
+  void SetFinger(bool down, Vec2 at);
   void SetFinger(bool down);
+  void PressContinue(Scene& scene);
   void Unsubscribe();
+  void WatchBoosts();
 
   std::unique_ptr<Autopilot> pilot_;
   Options options_;
@@ -77,7 +90,9 @@ class AutopilotRaces : public SceneSystem {
   bool configured_ = false, done_ = false, fingerDown_ = false;
   bool racing_ = false, ended_ = false, tapped_ = false;
   float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f;
-  Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0;
+  int continueTaps_ = 0;
+  Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0, boostSub_ = 0;
+  Ref<CharacterBehaviour> watched_;  // the racer whose boosts are counted
 };
 
 }  // namespace updraft::game

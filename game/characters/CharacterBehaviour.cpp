@@ -97,7 +97,10 @@ void CharacterBehaviour::SetBehaviour(CharacterState state) {
     }
     case CharacterState::Die:
       SetBodyKinematic(true);
-      if (auto* r = characterBody.get()) r->SetRagdoll(true);
+      if (auto* r = characterBody.get()) {
+        r->SetRagdoll(true);
+        r->Launch(velocity);
+      }
       if (auto* g = glider.get()) g->Detach(velocity);
       CallCrashVfx(crashVfxModel);
       break;

@@ -71,6 +71,10 @@ class CharacterBehaviour : public Component {
   int32_t coinsCount = 0;
   bool hasBoosting = false;
   float boostTimer = 0.0f;
+  // The nose-up pitch at the last touchdown, degrees (for the landing report);
+  // touchedDown is false until the racer has come down on the strip.
+  float touchdownPitch = 0.0f;
+  bool touchedDown = false;
 
   Event<CharacterState> OnChangeBehaviour;
   Event<int32_t> OnChangeCoins;

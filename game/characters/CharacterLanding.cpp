@@ -79,6 +79,8 @@ void CharacterBehaviour::CompleteLanding() {
   float r = std::fmod(-x, 360.0f);
   if (r < 0.0f) r += 360.0f;
   const float a = r > 180.0f ? r - 360.0f : r;
+  touchdownPitch = a;
+  touchedDown = true;
   SetBehaviourState(a < settings.landingCrashMaxAngle ? CharacterState::Celebration : CharacterState::Die);
 }
 

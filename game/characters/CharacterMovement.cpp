@@ -31,6 +31,8 @@ void CharacterBehaviour::UpdateVelocity(Vec3 direction, float delta) {
 }
 
 void CharacterBehaviour::UpdateRotation(Vec3 direction, float delta) {
+  // A crashed racer's loose bones hang below it: turning it would drag them.
+  if (behaviourState == CharacterState::Die) return;
   Transform& t = transform();
   Vec3 facing = velocity != Vec3(0.0f) ? math::Normalize(velocity) : direction;
   Quat look = math::LookRotation(Vec3(facing.x, facing.y, 0.0f), t.up());

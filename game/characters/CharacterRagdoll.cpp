@@ -1,9 +1,11 @@
 #include "game/characters/CharacterRagdoll.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/characters/CharacterBehaviour.h"
 
@@ -12,6 +14,8 @@ namespace updraft::game {
 void CharacterRagdoll::Visit(FieldVisitor& v) {
   Field(v, "bodyHips", bodyHips);
   Field(v, "boneExceptions", boneExceptions);
+  Field(v, "settleSpeed", settleSpeed);
+  Field(v, "settleTime", settleTime);
 }
 
 void CharacterRagdoll::Awake() {
@@ -44,12 +48,55 @@ void CharacterRagdoll::SearchBody(Transform& root) {
 
 void CharacterRagdoll::SetRagdoll(bool state) {
   ragdoll_ = state;
+  settled_ = false;
+  stillFor_ = 0.0f;
   for (const Ref<Rigidbody>& ref : bodys) {
     Rigidbody* rb = ref.get();
     if (!rb) continue;
     rb->SetKinematic(!state);
     if (auto* col = rb->gameObject().GetComponent<Collider>()) col->SetEnabled(state);
+    // Joints are built afresh each time the body is freed, around the pose
+    // it has then: a freed body starts inside its limits and never snaps.
+    if (auto* joint = rb->gameObject().GetComponent<Joint>()) joint->SetEnabled(state);
   }
+}
+
+}  // namespace updraft::game
+
+namespace updraft::game {
+
+void CharacterRagdoll::Launch(Vec3 velocity) {
+  if (!ragdoll_) return;
+  for (const Ref<Rigidbody>& ref : bodys)
+    if (Rigidbody* rb = ref.get()) rb->SetVelocity(velocity);
+}
+
+}  // namespace updraft::game
+
+namespace updraft::game {
+
+Vec3 CharacterRagdoll::CentreOfMassVelocity() const {
+  Vec3 momentum(0.0f);
+  float mass = 0.0f;
+  for (const Ref<Rigidbody>& ref : bodys) {
+    if (const Rigidbody* rb = ref.get()) {
+      momentum += rb->velocity() * rb->mass();
+      mass += rb->mass();
+    }
+  }
+  return mass > 0.0f ? momentum / mass : Vec3(0.0f);
+}
+
+void CharacterRagdoll::Update() {
+  if (!ragdoll_ || settled_ || settleSpeed <= 0.0f || bodys.empty()) return;
+  const Vec3 v = CentreOfMassVelocity();
+  stillFor_ = glm::dot(v, v) < settleSpeed * settleSpeed ? stillFor_ + Time::deltaTime() : 0.0f;
+  if (stillFor_ < settleTime) return;
+  // Frozen where it lies, colliders still on: the race is over for this
+  // body, and a still heap needs no solving.
+  settled_ = true;
+  for (const Ref<Rigidbody>& ref : bodys)
+    if (Rigidbody* rb = ref.get()) rb->SetKinematic(true);
 }
 
 }  // namespace updraft::game

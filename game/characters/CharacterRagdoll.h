@@ -2,13 +2,15 @@
 // The racer's body as a ragdoll. Sits at the root of the body's bone
 // hierarchy; every bone with a rigid body is a ragdoll bone unless its name
 // holds one of boneExceptions. Bones follow the animation (kinematic, no
-// colliders) while the racer races and fall free (dynamic, colliding) after a
-// crash. bodyHips is the point the camera and flying coins follow.
+// colliders, no joints) while the racer races and fall free (dynamic,
+// colliding, jointed around the pose they then have) after a crash.
+// bodyHips is the point the camera and flying coins follow.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace updraft {
@@ -25,6 +27,11 @@ class CharacterRagdoll : public Component {
   // Authored.
   Ref<Transform> bodyHips;                // the hips bone; the racer itself until a body is authored
   std::vector<std::string> boneExceptions;  // name fragments of bones kept out of the ragdoll
+  // A fallen body whose centre of mass has moved slower than settleSpeed
+  // (m/s) for settleTime seconds is frozen where it lies: a heap of jointed
+  // bones otherwise keeps trembling against its limits and contacts.
+  float settleSpeed = 0.0f;
+  float settleTime = 0.5f;
 
   // Collected on creation, depth first.
   std::vector<Ref<Rigidbody>> bodys;
@@ -32,17 +39,26 @@ class CharacterRagdoll : public Component {
   // true frees the bones, false makes them follow the animation.
   void SetRagdoll(bool state);
   bool IsRagdoll() const { return ragdoll_; }
+  // Every free bone takes on `velocity`: a crashed body flies on from where
+  // the racer was stopped.
+  void Launch(Vec3 velocity);
   // Makes every body below root kinematic and collects those ValidateBone keeps.
   void SearchBody(Transform& root);
   bool ValidateBone(std::string_view name) const;
   // The hips, or the racer's own transform when none is authored.
   Transform& Hips() const;
 
+  bool IsSettled() const { return settled_; }
+
   void Visit(FieldVisitor& v) override;
   void Awake() override;
+  void Update() override;
 
  private:
+  Vec3 CentreOfMassVelocity() const;
   bool ragdoll_ = true;
+  bool settled_ = false;
+  float stillFor_ = 0.0f;
 };
 
 }  // namespace updraft::game

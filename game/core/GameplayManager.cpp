@@ -14,6 +14,7 @@
 #include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/GameManager.h"
+#include "game/level/CoinBehaviour.h"
 #include "game/progression/RewardManager.h"
 #include "game/progression/UpgradeManager.h"
 #include "game/services/HapticManager.h"
@@ -278,10 +279,18 @@ void GameplayManager::UpdateCharactersPlacing() {
 // ---------------------------------------------------------------------------
 // The end of a race
 // ---------------------------------------------------------------------------
+// What the end of the race left in the saved profile: soak and kill tests
+// read it back to check that no progress is lost.
+void GameplayManager::LogSavedResult(int32_t reward) {
+  const UserData& profile = GameManager::User();
+  Log::Info("Race result saved: level {} gold {} reward {}", profile.level, profile.gold, reward);
+}
+
 void GameplayManager::SetGameover() {
   auto user = UserPlayer();
   CharacterBehaviour* racer = user ? user->character.get() : nullptr;
   const AirstripRegionType region = racer ? racer->GetLandingRegion() : AirstripRegionType::Unknown;
+  if (racer) CoinBehaviour::RegisterCoinsInFlight(*racer);  // coins still flying are paid too
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t placing = user ? user->placement : -1;
@@ -293,6 +302,7 @@ void GameplayManager::SetGameover() {
   const bool won = placing == 0;
   playedLevel = level;
   profile.Change(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0});
+  LogSavedResult(reward);
   OnGameover.Raise(placing, reward, region);
   if (won) OnPassLevel.Raise(profile.level);
 }
@@ -302,6 +312,7 @@ void GameplayManager::SetCrash() {
   CharacterBehaviour* racer = user ? user->character.get() : nullptr;
   const Vec3 point = racer ? racer->transform().position() : Vec3(0.0f);
   const float progress = LevelConstructor::GetLevelProgress(point);
+  if (racer) CoinBehaviour::RegisterCoinsInFlight(*racer);  // coins still flying are paid too
   UserData& profile = GameManager::User();
   const int32_t level = profile.level;
   const int32_t coins = racer ? racer->Coins() : 0;
@@ -309,6 +320,7 @@ void GameplayManager::SetCrash() {
   const int32_t reward = lastReward.total;
   playedLevel = level;
   profile.AddGold(reward);
+  LogSavedResult(reward);
   OnCrash.Raise(user ? user->placement : -1, reward, progress);
 }
 

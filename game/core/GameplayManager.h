@@ -88,6 +88,7 @@ class GameplayManager : public Component {
   static void UpdateGameplayByCharacter(CharacterState toState);
   static void SetGameover();
   static void SetCrash();
+  static void LogSavedResult(int32_t reward);
 
   Subscription stateSubscription_ = 0;
   Subscription upgradeSubscription_ = 0;

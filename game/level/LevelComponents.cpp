@@ -11,7 +11,11 @@
 #include "game/level/FloorBehaviour.h"
 #include "game/level/LeapPlainBehaviour.h"
 #include "game/level/LevelConstructor.h"
+#include "game/level/GroundNode.h"
 #include "game/level/LevelNode.h"
+#include "game/level/MakeMontain.h"
+#include "game/level/PropBehaviour.h"
+#include "game/level/ObstacleBehaviour.h"
 
 namespace updraft::game {
 
@@ -26,7 +30,11 @@ void RegisterLevelComponents() {
   ComponentRegistry::Register<FloorBehaviour>();
   ComponentRegistry::Register<LeapPlainBehaviour>();
   ComponentRegistry::Register<LevelConstructor>();
+  ComponentRegistry::Register<GroundNode>();
   ComponentRegistry::Register<LevelNode>();
+  ComponentRegistry::Register<MakeMontain>();
+  ComponentRegistry::Register<PropBehaviour>();
+  ComponentRegistry::Register<ObstacleTrigger>();
 }
 
 }  // namespace updraft::game

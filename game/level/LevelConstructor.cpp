@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/io/Clock.h"
 #include "game/level/LevelManager.h"
+#include "game/level/ObstacleBehaviour.h"
 
 namespace updraft::game {
 
@@ -78,7 +79,7 @@ void LevelConstructor::MakeLevel(const LevelData& level, const LevelSettings& se
   const int32_t seed =
       level.randomSeed > 0 ? level.randomSeed : Random::Range(1, std::numeric_limits<int32_t>::max());
   Random::InitState(seed);
-  for (const LevelLineSettings& line : lines) MakeLevelLine(level, line);
+  for (size_t i = 0; i < lines.size(); ++i) MakeLevelLine(level, lines[i], static_cast<int32_t>(i));
   for (const auto& nodes : nodeLines) {
     std::vector<Ref<BoostRingBehaviour>> rings = MakeBoostRings(nodes, models);
     ringLines.push_back(rings);
@@ -102,7 +103,7 @@ void LevelConstructor::MakeLeepPlain(const LevelStaticModels& models, const Leve
   leapPlain = go->GetComponent<LeapPlainBehaviour>();
 }
 
-void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSettings& line) {
+void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSettings& line, int32_t lineIndex) {
   const float speed = GetBaseSpeed();
   Vec3 position(0.0f, 0.0f, line.depth);
   std::vector<Ref<LevelNode>> nodes;
@@ -122,17 +123,20 @@ void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSett
       break;
     }
     position.x = distance;
-    nodes.emplace_back(InstanceNode(level.GetRandomNode(), position));
+    nodes.emplace_back(InstanceNode(level.GetRandomNode(), position, lineIndex));
     first = false;
   }
   nodeLines.push_back(std::move(nodes));
 }
 
-LevelNode* LevelConstructor::InstanceNode(LevelNode* model, Vec3 position) {
+LevelNode* LevelConstructor::InstanceNode(LevelNode* model, Vec3 position, int32_t lineIndex) {
   if (!model) return nullptr;
   GameObject* go = PlaceCopy(model->gameObject(), AssetHolder());
   if (!go) return nullptr;
   go->transform().SetLocalPosition(position);
+  // Node templates are shared by every line: the birds and clouds of this
+  // copy act on the racer of the line it stands on.
+  for (ObstacleBehaviour* obstacle : go->GetComponentsInChildren<ObstacleBehaviour>(true)) obstacle->lineIndex = lineIndex;
   return go->GetComponent<LevelNode>();
 }
 

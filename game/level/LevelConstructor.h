@@ -77,8 +77,8 @@ class LevelConstructor : public Component {
   void MakeLevel(const LevelData& level, const LevelSettings& settings, const std::vector<LevelLineSettings>& lines,
                  const LevelStaticModels& models);
   void MakeLeepPlain(const LevelStaticModels& models, const LevelSettings& settings);
-  void MakeLevelLine(const LevelData& level, const LevelLineSettings& line);
-  LevelNode* InstanceNode(LevelNode* model, Vec3 position);
+  void MakeLevelLine(const LevelData& level, const LevelLineSettings& line, int32_t lineIndex);
+  LevelNode* InstanceNode(LevelNode* model, Vec3 position, int32_t lineIndex);
   std::vector<Ref<BoostRingBehaviour>> MakeBoostRings(const std::vector<Ref<LevelNode>>& nodes,
                                                       const LevelStaticModels& models);
   BoostRingBehaviour* InstanceBoostRing(BoostRingBehaviour* model, Vec3 position);

@@ -14,6 +14,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
 #include "game/services/AnalyticsSettings.h"
+#include "game/records/NumberFormat.h"
 #include "game/services/QueuedAnalytics.h"
 #include "game/ui/StringUtils.h"
 #if defined(__APPLE__)
@@ -32,19 +33,6 @@ std::string Upper(std::string text) {
   return text;
 }
 }  // namespace
-
-std::string FormatWholeNumber(double value) {
-  if (!std::isfinite(value)) return "0";
-  const double rounded = std::round(value);  // half away from zero
-  const bool negative = rounded < 0;
-  std::string digits = fmt::format("{:.0f}", std::fabs(rounded));
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return negative ? "-" + grouped : grouped;
-}
 
 AnalyticsClients AnalyticsManager::CreateNativeClients() {
   AnalyticsSettingsData settings = AnalyticsSettingsDataAsset::GetData();

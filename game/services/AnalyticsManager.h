@@ -52,8 +52,4 @@ class AnalyticsManager : public Component {
   Subscription startSubscription_ = 0, gameoverSubscription_ = 0, crashSubscription_ = 0;
 };
 
-// "n0": a whole number, rounded half away from zero, with thousands grouped
-// by commas ("1,234").
-std::string FormatWholeNumber(double value);
-
 }  // namespace updraft::game

@@ -11,9 +11,10 @@ AnalyticsOutbox::AnalyticsOutbox(std::string queuePath, std::unique_ptr<Analytic
   }
 }
 
-void AnalyticsOutbox::Add(const Json& event) {
-  queue_.Enqueue(event);
+std::string AnalyticsOutbox::Add(const Json& event) {
+  std::string id = queue_.Enqueue(event);
   if (uploader_) uploader_->Notify();
+  return id;
 }
 
 void QueuedAnalyticsClient::Initialize() {

@@ -18,7 +18,8 @@ class AnalyticsOutbox {
  public:
   // `queuePath` empty: in memory only. `transport` null: nothing is sent.
   AnalyticsOutbox(std::string queuePath, std::unique_ptr<AnalyticsTransport> transport, UploaderSettings settings);
-  void Add(const Json& event);
+  // Queues the event (on disk before it returns) and wakes the uploader; its id.
+  std::string Add(const Json& event);
   AnalyticsQueue& queue() { return queue_; }
   AnalyticsUploader* uploader() { return uploader_.get(); }
 

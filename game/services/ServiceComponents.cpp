@@ -1,6 +1,7 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/progression/OfflineEarningController.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/UIHapticController.h"
 
@@ -9,6 +10,7 @@ namespace updraft::game {
 void RegisterServiceComponents() {
   ComponentRegistry::Register<AnalyticsManager>();
   ComponentRegistry::Register<UIHapticController>();
+  ComponentRegistry::Register<OfflineEarningController>();
 }
 
 }  // namespace updraft::game

@@ -1,6 +1,6 @@
 #pragma once
 namespace updraft::game {
-// Registers the scene components of the device services, offline earnings
-// and the developer aids.
+// Registers the scene components of the device services and offline
+// earnings.
 void RegisterServiceComponents();
 }  // namespace updraft::game

@@ -5,6 +5,7 @@
 #include "game/ui/UIGameplayScreen.h"
 #include "game/ui/UIHomeScreen.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/UIRewardReceipt.h"
 #include "game/ui/UITutorialScreen.h"
 
 namespace updraft::game {
@@ -18,6 +19,7 @@ void RegisterScreenComponents() {
   ComponentRegistry::Register<UIGameplayScreen>();
   ComponentRegistry::Register<LevelProgressController>();
   ComponentRegistry::Register<UIGameoverScreen>();
+  ComponentRegistry::Register<UIRewardReceipt>();
   ComponentRegistry::Register<UITutorialScreen>();
 }
 

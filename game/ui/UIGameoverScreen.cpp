@@ -1,6 +1,9 @@
 #include "game/ui/UIGameoverScreen.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/CountUpText.h"
@@ -14,6 +17,12 @@ namespace {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// The user's racer, when it still exists.
+CharacterBehaviour* UserRacer() {
+  auto user = GameplayManager::UserPlayer();
+  return user ? user->character.get() : nullptr;
 }
 
 void SetActive(GameObject* go, bool state) {
@@ -45,6 +54,7 @@ void UIGameoverScreen::Visit(FieldVisitor& v) {
   Field(v, "gameoverReceipt", gameoverReceipt);
   Field(v, "gameoverLandingReport", gameoverLandingReport);
   Field(v, "crashReceipt", crashReceipt);
+  Field(v, "crashLandingReport", crashLandingReport);
 }
 
 void UIGameoverScreen::Register() {
@@ -77,11 +87,26 @@ void UIGameoverScreen::Disable() {
 
 void UIGameoverScreen::ContinueGameplay() { GameplayManager::SetGameplayState(GameplayState::Home_Waiting); }
 
+std::string UIGameoverScreen::LandingReport(float pitch, float limit, AirstripRegionType region) {
+  const int nose = static_cast<int>(std::lround(pitch));
+  const int most = static_cast<int>(std::lround(limit));
+  std::string verdict = pitch >= limit ? "TOO STEEP" : Upper(ToString(region));
+  if (pitch < limit && region == AirstripRegionType::Unknown) verdict = "OFF THE STRIP";
+  return fmt::format("Nose {}\u00b0 (limit {}\u00b0) \u00b7 {}", nose, most, verdict);
+}
+
 void UIGameoverScreen::SetGameover(int32_t placing, int32_t coinReward, AirstripRegionType landingType) {
   SetActive(gameoverContent.get(), true);
   SetActive(crashContent.get(), false);
   StringUtils::SetPlacingText(gameoverPlacingNumber.get(), gameoverPlacingInitials.get(), placing);
   ShowReward(gameoverRewardValue.get(), coinReward);
+  if (UIRewardReceipt* receipt = gameoverReceipt.get()) receipt->Show(GameplayManager::lastReward);
+  if (Text* report = gameoverLandingReport.get()) {
+    CharacterBehaviour* racer = UserRacer();
+    const bool known = racer && racer->touchedDown;
+    report->gameObject().SetActive(known);
+    if (known) report->SetText(LandingReport(racer->touchdownPitch, racer->settings.landingCrashMaxAngle, landingType));
+  }
   Text* bonus = gameoverRewardBonusMessage.get();
   if (!bonus) return;
   const std::string* message = nullptr;
@@ -108,6 +133,15 @@ void UIGameoverScreen::SetCrash(int32_t placing, int32_t coinReward, float) {
   if (Text* t = crashPlacingInitials.get()) t->gameObject().SetActive(placed);
   if (placed) StringUtils::SetPlacingText(crashPlacingNumber.get(), crashPlacingInitials.get(), placing);
   ShowReward(crashRewardValue.get(), coinReward);
+  if (UIRewardReceipt* receipt = crashReceipt.get()) receipt->Show(GameplayManager::lastReward);
+  if (Text* report = crashLandingReport.get()) {
+    // Only a touchdown that was too steep has a report worth reading.
+    CharacterBehaviour* racer = UserRacer();
+    const bool steep = racer && racer->touchedDown && racer->touchdownPitch >= racer->settings.landingCrashMaxAngle;
+    report->gameObject().SetActive(steep);
+    if (steep)
+      report->SetText(LandingReport(racer->touchdownPitch, racer->settings.landingCrashMaxAngle, AirstripRegionType::Unknown));
+  }
 }
 
 }  // namespace updraft::game

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/level/AirstripRegionType.h"
+#include "game/ui/UIRewardReceipt.h"
 #include "game/ui/UIScreen.h"
 
 namespace updraft::game {
@@ -44,10 +45,11 @@ class UIGameoverScreen : public UIScreenContent {
   Ref<Text> crashPlacingInitials;
   Ref<Text> crashRewardValue;
   Ref<Button> continueButton;
-  // How the reward was made, one row per line, and the touchdown report.
-  Ref<Text> gameoverReceipt;
+  // How the reward was made, and how the touchdown went.
+  Ref<UIRewardReceipt> gameoverReceipt;
   Ref<Text> gameoverLandingReport;
-  Ref<Text> crashReceipt;
+  Ref<UIRewardReceipt> crashReceipt;
+  Ref<Text> crashLandingReport;
 
   void Visit(FieldVisitor& v) override;
   void Register() override;
@@ -58,6 +60,10 @@ class UIGameoverScreen : public UIScreenContent {
   void ContinueGameplay();
   void SetGameover(int32_t placing, int32_t coinReward, AirstripRegionType landingType);
   void SetCrash(int32_t placing, int32_t coinReward, float levelProgress);
+
+  // "Nose 4° (limit 25°) · PERFECT": the nose-up pitch at touchdown against
+  // the crash limit, and the region hit (or "TOO STEEP" past the limit).
+  static std::string LandingReport(float pitch, float limit, AirstripRegionType region);
 
  private:
   void Unregister();

@@ -49,7 +49,8 @@ int32_t CurrentLevel(UpgradeType type) {
 }  // namespace
 
 void UIUpgradeButton::Visit(FieldVisitor& v) {
-  Field(v, "type", type);
+  // "type" names the component in scene files, so the kind is authored as "upgradeType".
+  Field(v, "upgradeType", type);
   Field(v, "background", background);
   Field(v, "label", label);
   Field(v, "level", level);

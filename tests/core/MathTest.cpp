@@ -60,6 +60,7 @@ TEST(Math, SlerpOfVectorsInterpolatesAngleAndLength) {
       {{1, 0, 0}, {0, 1, 0}, -1.0f, {1, 0, 0}},  // clamped
       {{2, 0, 0}, {4, 0, 0}, 0.5f, {3, 0, 0}},   // same direction
       {{0, 0, 0}, {0, 2, 0}, 0.5f, {0, 1, 0}},   // from zero: straight line
+      {{-8, 3.2f, -2}, {-8, 3.2f, -2}, 0.5f, {-8, 3.2f, -2}},  // equal: no turn (once NaN)
   };
   for (const auto& c : cases) EXPECT_TRUE(Near(Slerp(c.a, c.b, c.t), c.expected)) << c.t;
   // Opposite directions turn through a perpendicular, keeping the length.

@@ -124,10 +124,7 @@ TEST_F(AnalyticsQueueTest, AFailedUploadIsRetriedAndEveryEventArrivesOnce) {
   UploaderSettings settings{server.url(), 4, 0.02, 0.05, 2000};
   AnalyticsOutbox outbox(path, CreateDefaultTransport(), settings);
   std::set<std::string> queued;
-  for (int i = 0; i < 10; ++i) {
-    outbox.Add(Json{{"n", i}});
-  }
-  for (const auto& e : outbox.queue().Peek(100)) queued.insert(e.id);
+  for (int i = 0; i < 10; ++i) queued.insert(outbox.Add(Json{{"n", i}}));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (outbox.queue().Count() > 0 && std::chrono::steady_clock::now() < deadline)

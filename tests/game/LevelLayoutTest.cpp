@@ -11,6 +11,9 @@
 #include "engine/core/Random.h"
 #include "engine/io/Clock.h"
 
+#include "game/level/BirdBehaviour.h"
+#include "game/level/CloudBehaviour.h"
+
 namespace updraft::game {
 namespace {
 
@@ -75,6 +78,23 @@ TEST_F(LevelLayoutTest, NodesStandAtTheirTimesTimesTheBaseSpeedOnEveryLine) {
       EXPECT_EQ(n->transform().localRotation(), Quat(1, 0, 0, 0));
     }
   }
+}
+
+// Node templates are shared by every line; each placed copy's birds and
+// clouds act on the racer of the line it stands on.
+TEST_F(LevelLayoutTest, ObstaclesOfANodeBelongToTheLineItStandsOn) {
+  GameObject* bird = templates.CreateObject("Bird", &node->transform());
+  bird->AddComponent<BirdBehaviour>()->lineIndex = 2;
+  GameObject* cloud = templates.CreateObject("Cloud", &node->transform());
+  cloud->AddComponent<CloudBehaviour>()->lineIndex = 2;
+  cloud->SetActive(false);  // inactive ones too
+  Build();
+  for (size_t line = 0; line < 3; ++line)
+    for (const auto& n : LevelConstructor::nodeLines[line]) {
+      auto obstacles = n->gameObject().GetComponentsInChildren<ObstacleBehaviour>(true);
+      ASSERT_EQ(obstacles.size(), 2u);
+      for (ObstacleBehaviour* o : obstacles) EXPECT_EQ(o->lineIndex, static_cast<int>(line));
+    }
 }
 
 TEST_F(LevelLayoutTest, NodesFollowTheHolderAndTheSpeedUpgrade) {

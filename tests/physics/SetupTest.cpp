@@ -6,6 +6,7 @@
 #include "PhysicsTestKit.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/io/JsonFields.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 
@@ -141,6 +142,21 @@ TEST_F(ScratchAssets, SceneFileSetsColliderAndBodyFields) {
   EXPECT_TRUE(rb->isKinematic());
   EXPECT_TRUE(rb->freezeRotation());
   ClearTemplates();
+}
+
+TEST_F(Setup, ACapsuleAxisOutsideTheThreeIsLoggedAndClamped) {
+  for (int stored : {7, -1, 2147483647}) {
+    SCOPED_TRACE(stored);
+    GameObject* bone = Object("bone", Vec3(0, 3, 0));
+    auto* cap = bone->AddComponent<CapsuleCollider>();
+    LogCapture log;
+    EXPECT_FALSE(log.ContainsError("direction"));
+    FromJson(Json{{"direction", stored}, {"radius", 0.2f}, {"height", 1.0f}}, *cap);
+    EXPECT_EQ(cap->direction(), std::clamp(stored, 0, 2));
+    EXPECT_TRUE(log.ContainsError("\"direction\""));
+    Body(bone);
+    world->Step(1.0f / 60.0f);  // builds the shape from the axis
+  }
 }
 
 TEST_F(Setup, DebugShapesListEveryColliderWithItsWorldSize) {

@@ -25,12 +25,16 @@ TEST(RaceLines, OneLinePerRaceAndASummaryOfPlacingsAndResults) {
   landed.placing = 0;
   landed.region = AirstripRegionType::Perfect;
   landed.coins = 12;
+  landed.rings = 4;
+  landed.reward = 95;
+  landed.gold = 340;
   landed.flight = 31.456f;
   RaceResult crashed;
   crashed.level = 4;
   crashed.placing = -1;
   crashed.crashed = true;
   crashed.region = AirstripRegionType::Good;  // a crash is a crash, whatever lies below
+  crashed.reward = 7;
   RaceResult late;
   late.placing = 2;
   late.finished = false;
@@ -38,14 +42,14 @@ TEST(RaceLines, OneLinePerRaceAndASummaryOfPlacingsAndResults) {
     const RaceResult& race;
     const char* line;
   } cases[] = {
-      {landed, "race level=3 placing=0 result=Perfect coins=12 flight=31.46"},
-      {crashed, "race level=4 placing=-1 result=Crash coins=0 flight=0.00"},
-      {late, "race level=0 placing=2 result=Unknown coins=0 flight=0.00 unfinished=1"},
+      {landed, "race level=3 placing=0 result=Perfect coins=12 rings=4 gold=340 flight=31.46"},
+      {crashed, "race level=4 placing=-1 result=Crash coins=0 rings=0 gold=0 flight=0.00"},
+      {late, "race level=0 placing=2 result=Unknown coins=0 rings=0 gold=0 flight=0.00 unfinished=1"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.race.Line(), c.line);
   EXPECT_EQ(RaceSummary({landed, crashed, late, landed}),
-            "summary races=4 placing-1=1 placing0=2 placing2=1 Perfect=2 Good=0 Bad=0 Unknown=1 Crash=1");
-  EXPECT_EQ(RaceSummary({}), "summary races=0 Perfect=0 Good=0 Bad=0 Unknown=0 Crash=0");
+            "summary races=4 placing-1=1 placing0=2 placing2=1 Perfect=2 Good=0 Bad=0 Unknown=1 Crash=1 gold=197");
+  EXPECT_EQ(RaceSummary({}), "summary races=0 Perfect=0 Good=0 Bad=0 Unknown=0 Crash=0 gold=0");
 }
 
 TEST(AutopilotNames, EveryNameMakesItsPilotAndOthersNone) {

@@ -9,6 +9,7 @@
 #include "engine/ui/UI.h"
 #include "game/core/FingerScript.h"
 #include "game/core/GameplayManager.h"
+#include "game/progression/GameManager.h"
 
 namespace updraft::game {
 namespace {
@@ -23,6 +24,9 @@ class MainScene : public RaceTest {
     RegisterUIComponents();
     RegisterAnimComponents();
     Physics::LoadSettings();
+    // A player who has had the first-glide lesson: the race runs at full
+    // speed from the take-off (the lesson has tests of its own).
+    GameManager::User().tutorial = true;
   }
   void Play(FingerScript& script, float seconds) {
     const Vec2 finger = Input::ScreenSize() * 0.5f;

@@ -13,6 +13,8 @@
 #include "game/progression/GameManager.h"
 #include "game/progression/RewardManager.h"
 
+#include "game/level/CoinBehaviour.h"
+
 namespace updraft::game {
 namespace {
 
@@ -253,6 +255,31 @@ TEST_F(RaceFlow, ACrashWhileRunningReportsNoPlacingAndTheProgressOfThatPoint) {
   EXPECT_EQ(profile->gold, reward);
   EXPECT_EQ(profile->level, 0) << "a crash never changes the level";
   EXPECT_TRUE(passed.empty());
+}
+
+// A coin still flying to the racer when it touches down or crashes is paid
+// with that race, not after it.
+TEST_F(RaceFlow, ACoinTouchedJustBeforeTheEndIsPaid) {
+  for (CharacterState end : {CharacterState::Celebration, CharacterState::Die}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    StartFresh();
+    StartRace(1);
+    LevelConstructor::levelPivot = 0.0f;
+    LevelConstructor::levelLenght = 100.0f;
+    Racer(0).SetBehaviourState(CharacterState::Running);
+    Racer(0).SetBehaviourState(CharacterState::TakeOff);
+    GameObject* go = scene->CreateObject("Coin");
+    go->transform().SetPosition(Racer(0).transform().position() + Vec3(5, 0, 0));
+    auto* coin = go->AddComponent<CoinBehaviour>();
+    coin->value = 6;
+    coin->CharacterCollect(Racer(0));
+    coin->hasCollected = true;
+    if (end == CharacterState::Celebration) Racer(0).SetBehaviourState(CharacterState::Landing);
+    Racer(0).SetBehaviourState(end);
+    EXPECT_EQ(Racer(0).Coins(), 6);
+    EXPECT_EQ(GameplayManager::lastReward.collectedCoins, 6) << "counted in the reward";
+    EXPECT_EQ(profile->gold, GameplayManager::lastReward.total);
+  }
 }
 
 TEST_F(RaceFlow, LandingLanesGiveTheUserItsLaneAndDealTheRest) {

@@ -146,9 +146,18 @@ TEST_F(Headless, BrokenAssetsAreLoggedAndLoadNothing) {
             "bufferViews": [{"buffer": 0, "byteLength": 4}],
             "accessors": [{"bufferView": 0, "componentType": 5126, "count": 30, "type": "VEC3"}],
             "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}]})";
+  // A count so large that its byte span wraps around to a few bytes.
+  std::ofstream(root / "Meshes/Huge.gltf")
+      << R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 8, "uri": "data:application/octet-stream;base64,AAAAAAAAAAA="}],
+            "bufferViews": [{"buffer": 0, "byteLength": 8}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1537228672809129302, "type": "VEC3"}],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}], "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}]})";
   std::string oldRoot = Resources::Root();
   Resources::SetRoot(root.string());
   LogCapture log;
+  auto huge = MeshLibrary::Load("Meshes/Huge");
+  EXPECT_TRUE(!huge || huge->positions.empty());
+  EXPECT_TRUE(log.ContainsError("Huge"));
   auto odd = Resources::Load<Material>("Materials/Odd");
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->shaderKind(), ShaderKind::Standard);
