@@ -9,6 +9,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/io/JsonFields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
@@ -37,6 +41,8 @@ EM_JS(char*, js_finger_hint, (), {
 EM_JS(void, js_finger_advice, (int down), { Module.fingerAdvice = !!down; });
 
 EM_JS(void, js_game_tick, (double tick), { Module.gameTick = tick; });
+
+EM_JS(void, js_game_buttons, (const char* json), { Module.gameButtons = JSON.parse(UTF8ToString(json)); });
 // clang-format on
 
 class PageProbe : public SceneSystem {
@@ -86,5 +92,32 @@ class PageProbe : public SceneSystem {
 }  // namespace
 
 void AddPageProbe(Scene& scene) { scene.GetOrAddSystem<PageProbe>(); }
+
+}  // namespace updraft::window
+
+// The page asks, the game answers in Module.gameButtons: every button that
+// takes a tap now, by its object's name, with its rectangle in fractions of
+// the screen from the top left ({name, left, top, right, bottom}).
+extern "C" EMSCRIPTEN_KEEPALIVE void updraft_publish_buttons() {
+  using namespace updraft;
+  Json list = Json::array();
+  const Vec2 screen = Input::ScreenSize();
+  Scene* scene = Scene::Active();
+  if (scene && screen.x > 0 && screen.y > 0) {
+    for (Button* b : scene->FindObjectsOfType<Button>()) {
+      auto* rt = RectTransform::Of(b->gameObject());
+      if (!rt || !b->IsInteractable()) continue;
+      const UIRect r = rt->screenRect();
+      list.push_back({{"name", b->gameObject().name},
+                      {"left", r.min.x / screen.x},
+                      {"right", r.max.x / screen.x},
+                      {"top", 1.0f - r.max.y / screen.y},
+                      {"bottom", 1.0f - r.min.y / screen.y}});
+    }
+  }
+  window::js_game_buttons(list.dump().c_str());
+}
+
+namespace updraft::window {
 
 }  // namespace updraft::window

@@ -39,6 +39,31 @@ const game = (page) => page.evaluate(() => window.updraftPage.game);
 const stateIs = (page, names) =>
   page.evaluate((n) => !!window.updraftPage.game && n.includes(window.updraftPage.game.state), names);
 const storage = (page, name) => page.evaluate((key) => localStorage.getItem(key), 'updraft/' + name);
+// The profile as saved in the page's storage (null when none reads).
+async function savedProfile(page) {
+  try {
+    return JSON.parse(JSON.parse(await storage(page, 'prefs.json')).PlayerData);
+  } catch (e) {
+    return null;
+  }
+}
+// The buttons that take a tap now, with their middles in page points.
+async function buttons(page) {
+  return page.evaluate(() => {
+    Module._updraft_publish_buttons();
+    const box = Module.canvas.getBoundingClientRect();
+    return Module.gameButtons.map((b) => ({
+      name: b.name,
+      x: box.left + box.width * (b.left + b.right) / 2,
+      y: box.top + box.height * (b.top + b.bottom) / 2,
+    }));
+  });
+}
+async function tapButton(phone, name) {
+  const b = (await buttons(phone.page)).find((x) => x.name === name);
+  if (b) await phone.tap(b.x, b.y);
+  return !!b;
+}
 
 async function loaded(page, url) {
   await page.goto(url);
@@ -47,10 +72,11 @@ async function loaded(page, url) {
 }
 
 // Flies the race: the finger follows the pilot's advice the page publishes,
-// as real touches, until the race is decided. Takes the glide's screenshot.
+// as real touches, until the race is decided. True when the racer flew;
+// takes the glide's screenshot into `shots` (unless null).
 async function fly(phone, shots) {
   const { page } = phone;
-  let down = false, glideShot = false;
+  let down = false, glideShot = false, flew = false;
   const deadline = Date.now() + 180000;
   while (Date.now() < deadline) {
     const now = await page.evaluate(() => ({
@@ -58,18 +84,19 @@ async function fly(phone, shots) {
       state: window.updraftPage.game && window.updraftPage.game.state,
     }));
     if (now.state === 'Game_Over' || now.state === 'Crash') break;
+    if (now.state === 'Flying') flew = true;
     if (now.advice !== down) {
       down = now.advice;
       await (down ? phone.touchStart() : phone.touchEnd());
     }
-    if (!glideShot && now.state === 'Flying') {
+    if (shots && !glideShot && now.state === 'Flying') {
       glideShot = true;
-      setTimeout(() => page.screenshot({ path: path.join(shots, 'glide.png') }).catch(() => {}), 2500);
+      setTimeout(() => page.screenshot({ path: path.join(shots, 'glide.png') }).catch(() => {}), 6000);
     }
     await sleep(8);
   }
   if (down) await phone.touchEnd();
-  return glideShot;
+  return flew;
 }
 
 async function main() {
@@ -91,33 +118,61 @@ async function main() {
     await page.screenshot({ path: path.join(options.shots, 'home.png') });
     const before = await game(page);
 
-    // A tap starts the run; held and lifted touches fly the race to its end.
-    await phone.tap();
-    const started = await waitFor(page, () => window.updraftPage.game.state !== 'Home_Waiting', 10000).then(() => true, () => false);
-    check('a tap starts the run', started, JSON.stringify(await game(page)));
-    const glided = await fly(phone, options.shots);
-    check('the racer takes off and glides under held and lifted touches', glided);
-    const end = await game(page);
-    check(`the race is decided (${end && end.state})`, end && (end.state === 'Game_Over' || end.state === 'Crash'), JSON.stringify(end));
-    await sleep(1500);
-    await page.screenshot({ path: path.join(options.shots, 'gameover.png') });
+    // Races until the gold buys an upgrade (at most three): a tap starts
+    // the run, held and lifted touches fly it to its end, the game-over
+    // panel's continue goes home, and a tap on the speed upgrade buys it
+    // when the gold allows.
+    let boughtOne = false;
+    for (let race = 1; race <= 3 && !boughtOne; ++race) {
+      const label = race === 1 ? '' : ` (race ${race})`;
+      const start = await game(page);
+      await phone.tap();
+      const started = await waitFor(page, () => window.updraftPage.game.state !== 'Home_Waiting', 10000).then(() => true, () => false);
+      check('a tap starts the run' + label, started, JSON.stringify(await game(page)));
+      const glided = await fly(phone, race === 1 ? options.shots : null);
+      check('the racer takes off and glides under held and lifted touches' + label, glided);
+      const end = await game(page);
+      check(`the race is decided (${end && end.state})${label}`, end && (end.state === 'Game_Over' || end.state === 'Crash'),
+        JSON.stringify(end));
+      await sleep(2500);  // the panel's coins count up
+      if (race === 1) await page.screenshot({ path: path.join(options.shots, 'gameover.png') });
+      check('the game-over panel offers to continue' + label, (await buttons(page)).some((b) => b.name === 'Continue'),
+        JSON.stringify(await buttons(page)));
+      await tapButton(phone, 'Continue');
+      const home = await waitFor(page, () => window.updraftPage.game.state === 'Home_Waiting', 10000).then(() => true, () => false);
+      check('a tap on continue goes home' + label, home, JSON.stringify(await game(page)));
+      const after = await game(page);
+      const saved = await savedProfile(page);
+      check('the profile is in local storage, whole' + label, !!saved && saved.gold === after.gold && saved.level === after.level,
+        JSON.stringify(saved));
+      check('the race earned gold' + label, after.gold > start.gold, `${start.gold} -> ${after.gold}`);
 
-    // The race's result is saved whole in the page's storage and a reload keeps it.
-    const after = await game(page);
-    const saved = await storage(page, 'prefs.json');
-    let savedProfile = null;
-    try {
-      savedProfile = JSON.parse(JSON.parse(saved).PlayerData);
-    } catch (e) {
-      savedProfile = null;
+      await sleep(500);
+      if (race === 1) await page.screenshot({ path: path.join(options.shots, 'home-after-race.png') });
+      const speedBefore = saved ? saved.upgradeData.speedLevel : -1;
+      await tapButton(phone, 'Speed Upgrade');
+      await sleep(800);
+      const bought = await savedProfile(page);
+      const left = (await game(page)).gold;
+      if (left < after.gold) {
+        boughtOne = check(`a tap on the speed upgrade buys it for ${after.gold - left} gold and saves the buy`,
+          !!bought && bought.upgradeData.speedLevel === speedBefore + 1 && bought.gold === left, JSON.stringify(bought));
+        await page.screenshot({ path: path.join(options.shots, 'home-after-buy.png') });
+      } else {
+        check(`${after.gold} gold buys no speed upgrade, and nothing changes`,
+          !!bought && bought.upgradeData.speedLevel === speedBefore && bought.gold === after.gold, JSON.stringify(bought));
+      }
     }
-    check('the profile is in local storage, whole', !!savedProfile && savedProfile.gold === after.gold && savedProfile.level === after.level,
-      saved && saved.slice(0, 200));
-    check('the race earned gold', after.gold > before.gold, `${before.gold} -> ${after.gold}`);
+    check('the gold of at most three races bought an upgrade', boughtOne);
+
+    // A reload keeps the profile.
+    const kept = await savedProfile(page);
     await loaded(page, url);
     const reloaded = await game(page);
-    check('a reload keeps the profile', reloaded.gold === after.gold && reloaded.level === after.level,
-      `${JSON.stringify(after)} then ${JSON.stringify(reloaded)}`);
+    const reloadedProfile = await savedProfile(page);
+    check('a reload keeps the profile', reloaded.gold === kept.gold && reloaded.level === kept.level &&
+      reloadedProfile && reloadedProfile.upgradeData.speedLevel === kept.upgradeData.speedLevel,
+      `${JSON.stringify(kept)} then ${JSON.stringify(reloaded)}`);
 
     // A hidden tab pauses the game: no tick runs until it is shown again.
     const hide = (hidden) => page.evaluate((h) => {
@@ -136,10 +191,15 @@ async function main() {
     check('a hidden tab pauses the game and showing it resumes', stillAt === hiddenAt && shownAt > stillAt,
       `${hiddenAt} ${stillAt} ${shownAt}`);
 
-    // A damaged entry is kept aside and the game starts from the last good copy.
+    // A damaged entry is kept aside and the game starts from the last good
+    // copy. The entry is damaged before the page's script runs: the game
+    // running now would save over it when it is left (leaving pauses it).
     const bad = '{"PlayerData": "{\\"gold\\": 5';
-    await page.evaluate((b) => localStorage.setItem('updraft/prefs.json', b), bad);
-    await loaded(page, url);
+    await page.addInitScript((b) => {
+      if (location.hash === '#damaged') localStorage.setItem('updraft/prefs.json', b);
+    }, bad);
+    await page.goto('about:blank');
+    await loaded(page, url + '#damaged');
     const recovered = await game(page);
     check('a damaged entry is kept aside as prefs.json.corrupt', (await storage(page, 'prefs.json.corrupt')) === bad);
     check('the game starts from the last good copy', !!recovered && recovered.state === 'Home_Waiting' && recovered.gold >= before.gold,
