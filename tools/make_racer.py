@@ -245,7 +245,7 @@ def glider_frame(span, nose, tail):
     box(m, (-0.025, 0.33, tail), (0.025, 0.38, nose))  # keel under the sail
     box(m, (-0.02, 0.0, -0.02), (0.02, 0.35, 0.02))  # the mast down to the bar
     box(m, (-0.3, -0.02, -0.02), (0.3, 0.02, 0.02))  # the bar the racer holds
-    box(m, (-span, 0.33 + span * 0.1 - 0.03, -0.02), (span, 0.33 + span * 0.1 + 0.0, 0.02), 0.9)  # spar
+    box(m, (-span * 0.8, 0.33 + span * 0.08 - 0.03, -0.02), (span * 0.8, 0.33 + span * 0.08, 0.02), 0.9)  # spar
     return m
 
 
@@ -433,7 +433,7 @@ def racer_prefab(settings):
     body = build_body("Body", ids, True, colored, bones)
     body["components"] = [
         {"type": "CharacterRagdoll", "bodyHips": {"object": bones["Hips"]}, "boneExceptions": [],
-         "settleSpeed": 0.25, "settleTime": 0.5},
+         "settleSpeed": 0.25, "settleTime": 0.5, "restAfter": 6.0},
         {"type": "Animator", "controller": "Animations/Racer"},
     ]
     pose = build_body("Gameover Body", ids, False, colored, pose_bones)
@@ -464,25 +464,27 @@ def racer_prefab(settings):
     }
     glider["layer"] = LAYER_RAGDOLL
 
-    flame = {"id": ids.take(), "name": "Flame", "components": [{
-        "type": "ParticleSystem",
-        "main": {"duration": 1, "looping": True, "startLifetime": 0.22, "startSpeed": 7.0, "startSize": 0.34,
-                 "startColor": "#FFF2B0", "worldSpace": True, "maxParticles": 120},
-        "emission": {"rateOverTime": 0, "rateOverDistance": 0},
-        "shape": {"type": 0, "angle": 8, "radius": 0.06},
-        "endColor": [1.0, 0.3, 0.05, 0.0], "endSize": 0.35, "seed": 11}]}
-    sparks = {"id": ids.take(), "name": "Sparks", "components": [{
-        "type": "ParticleSystem",
-        "main": {"duration": 1, "looping": True, "startLifetime": 0.5, "startSpeed": 6.0, "startSize": 0.07,
-                 "startColor": "#FFD84A", "gravityModifier": 0.6, "worldSpace": True, "maxParticles": 160},
-        "emission": {"rateOverTime": 0, "rateOverDistance": 0},
-        "shape": {"type": 0, "angle": 28, "radius": 0.05},
-        "endColor": [1.0, 0.45, 0.1, 0.0], "endSize": 0.5, "seed": 12}]}
+    def emitter(name, lifetime, speed, size, colour, end_colour, end_size, world, angle, gravity, seed):
+        return {"id": ids.take(), "name": name, "components": [{
+            "type": "ParticleSystem",
+            "main": {"duration": 1, "looping": True, "startLifetime": lifetime, "startSpeed": speed,
+                     "startSize": size, "startColor": colour, "gravityModifier": gravity, "worldSpace": world,
+                     "maxParticles": 200},
+            "emission": {"rateOverTime": 0, "rateOverDistance": 0},
+            "shape": {"type": 0, "angle": angle, "radius": 0.05},
+            "endColor": end_colour, "endSize": end_size, "seed": seed}]}
+
+    # The flame rides with the jet (a cone of fire out of the nozzles); the
+    # sparks are left behind in the air.
+    flame = emitter("Flame", 0.2, 8.0, 0.42, "#FFC93C", [1.0, 0.25, 0.05, 0.0], 0.25, False, 10, 0.0, 11)
+    core = emitter("Flame Core", 0.1, 6.0, 0.24, "#FFFFFF", [1.0, 0.85, 0.4, 0.0], 0.4, False, 5, 0.0, 13)
+    sparks = emitter("Sparks", 0.45, 7.0, 0.08, "#FFE27A", [1.0, 0.45, 0.1, 0.0], 0.4, True, 30, 0.5, 12)
     jet = {"id": ids.take(), "name": "Boost Jet", "position": [0, 0.0, -0.17], "rotation": [90, 0, 0],
            "components": [{"type": "BoostJetBehaviour", "targetBehaviour": {"object": 1}, "particles": [
-               {"particle": {"object": flame["id"]}, "maxParticleEmission": 110, "isOverDistance": False},
-               {"particle": {"object": sparks["id"]}, "maxParticleEmission": 2.5, "isOverDistance": True}]}],
-           "children": [flame, sparks]}
+               {"particle": {"object": flame["id"]}, "maxParticleEmission": 160, "isOverDistance": False},
+               {"particle": {"object": core["id"]}, "maxParticleEmission": 120, "isOverDistance": False},
+               {"particle": {"object": sparks["id"]}, "maxParticleEmission": 5.0, "isOverDistance": True}]}],
+           "children": [flame, core, sparks]}
     bone_of["Spine"]["children"].append(jet)
 
     crown_model = {"id": ids.take(), "name": "Crown Model", "scale": [0, 0, 0],
@@ -491,7 +493,7 @@ def racer_prefab(settings):
         "id": 4, "name": "Crown", "components": [
             {"type": "Animator", "controller": "Animations/Crown"},
             {"type": "CrownBehaviour", "enabled": False, "character": {"object": 1}, "animator": {"object": 4},
-             "gliderPivot": {"object": 2}, "gliderOffset": [0, 0.9, -0.1], "gliderScale": 1.0,
+             "gliderPivot": {"object": 2}, "gliderOffset": [0, 0.75, -0.1], "gliderScale": 1.0,
              "characterPivot": {"object": pose_bones["Head"]}, "characterOffset": [0, 0.4, 0],
              "characterScale": 0.8, "scaleSpeed": 6.0, "offsetSpeed": 5.0}],
         "children": [crown_model]}

@@ -57,6 +57,16 @@ const std::vector<Option>& Table() {
        }},
       {"--seed", "S", "seed of --races (default 1): the same seed plays the same races",
        [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.seed, "--seed", e); }},
+      {"--scenario", "FILE", "play a race scenario (a seed, a profile, a finger script and expectations) and exit non-zero at the first expectation that does not hold",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.scenario = v;
+         return true;
+       }},
+      {"--record", "DIR", "with --races: write each race into DIR as a scenario that replays it (race-001.scenario, ...)",
+       [](SimOptions& o, const std::string& v, std::string&) {
+         o.record = v;
+         return true;
+       }},
       {"--verbose", nullptr, "print information lines of the log",
        [](SimOptions& o, const std::string&, std::string&) {
          o.verbose = true;
@@ -102,16 +112,17 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::st
     }
     if (!opt->apply(out, value, error)) return false;
   }
-  if (!out.help && out.scene.empty() && out.script.empty() && out.races == 0) {
-    error = "--scene NAME, --script FILE or --races N is required";
+  if (!out.help && out.scene.empty() && out.script.empty() && out.races == 0 && out.scenario.empty()) {
+    error = "one of --scene NAME, --script FILE, --races N or --scenario FILE is needed";
     return false;
   }
   return true;
 }
 
 std::string SimUsage() {
-  std::string s = "usage: updraft-sim --scene NAME [--frames N] [options]\n"
-                  "Runs a scene headless (no window, no GL) and prints one summary line.\n\n";
+  std::string s = "usage: updraft-sim (--scene NAME | --script FILE | --races N | --scenario FILE) [options]\n"
+                  "Runs the game headless (no window, no GL): a scene for --frames ticks, a race under a\n"
+                  "finger script, races under an autopilot, or a race scenario with its expectations.\n\n";
   for (const auto& o : Table()) {
     std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
     if (left.size() < 20) left.resize(20, ' ');

@@ -17,6 +17,8 @@ struct SimOptions {
   int races = 0;        // --races N: play N races of the main scene under an autopilot
   std::string autopilot = "aim";  // --autopilot NAME: hold, release, random or aim
   int seed = 1;         // --seed S: seeds a simulated run of races
+  std::string scenario; // --scenario FILE: play a race scenario and check its expectations
+  std::string record;   // --record DIR: write each of --races as a scenario that replays it
 };
 
 // Reads argv into `out`; false with `error` set when something is wrong.

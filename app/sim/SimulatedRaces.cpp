@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 #include "engine/io/SceneFile.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/autopilot/RaceRecorder.h"
 #include "game/GameComponents.h"
 
 namespace updraft::sim {
@@ -55,6 +57,21 @@ int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
 
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
+  if (!options.recordDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.recordDir, ec);
+    if (ec || !std::filesystem::is_directory(options.recordDir)) {
+      Log::Error("updraft-sim: cannot make the folder \"{}\" for --record", options.recordDir);
+      return 1;
+    }
+    // Before the scene loads: it must see each race before it is built.
+    auto& recorder = scene->GetOrAddSystem<game::RaceRecorder>();
+    recorder.onRace = [&options, &recorder](const game::Scenario& race) {
+      const std::string file =
+          (std::filesystem::path(options.recordDir) / fmt::format("race-{:03}.scenario", recorder.racesRecorded())).string();
+      if (!race.Save(file)) Log::Error("updraft-sim: could not write {}", file);
+    };
+  }
   if (!LoadSceneFile(*scene, options.scene)) {
     Clock::Set(nullptr);
     return 1;

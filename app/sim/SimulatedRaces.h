@@ -20,6 +20,9 @@ struct SimulatedRacesOptions {
   // Without it the races run on a fresh profile kept in memory, so a
   // simulated run never changes the player's saved game.
   bool useSavedProfile = false;
+  // When set, each race is written there as a scenario that replays it
+  // (race-001.scenario, ...).
+  std::string recordDir;
 };
 
 // Returns the process exit code: 0, 1 when the scene cannot be read, 2 for

@@ -16,12 +16,27 @@
 #include "app/sim/ScriptedRace.h"
 #include "app/sim/SimulatedRaces.h"
 #include "game/GameComponents.h"
+#include "game/autopilot/ScenarioRunner.h"
 
 namespace updraft::sim {
 namespace {
 
 // "Main" and "Scenes/Main" name the same scene.
 std::string ScenePath(const std::string& name) { return name.find('/') == std::string::npos ? "Scenes/" + name : name; }
+
+// Plays a race scenario: 0 when every expectation holds, 1 at the first that
+// does not (named, with what was seen), 2 when the file cannot be read.
+int RunScenario(const std::string& path, std::FILE* out) {
+  game::Scenario scenario;
+  std::string error;
+  if (!game::Scenario::Load(path, scenario, error)) {
+    std::fprintf(stderr, "updraft-sim: %s\n", error.c_str());
+    return 2;
+  }
+  game::ScenarioOutcome outcome = game::ScenarioRunner::Run(scenario, game::PrepareGameRuntime);
+  std::fprintf(outcome.passed ? out : stderr, "%s\n", outcome.message.c_str());
+  return outcome.passed ? 0 : 1;
+}
 
 int Run(const SimOptions& options) {
   Log::SetQuiet(!options.verbose);
@@ -35,6 +50,7 @@ int Run(const SimOptions& options) {
     }
   }
   game::PrepareGameRuntime();
+  if (!options.scenario.empty()) return RunScenario(options.scenario, stdout);
   if (!options.script.empty()) {
     ScriptedRaceOptions race;
     race.scriptPath = options.script;
@@ -49,6 +65,7 @@ int Run(const SimOptions& options) {
     races.seed = options.seed;
     if (!options.scene.empty()) races.scene = ScenePath(options.scene);
     races.useSavedProfile = !options.dataDir.empty();
+    races.recordDir = options.record;
     return RunSimulatedRaces(races, stdout);
   }
 

@@ -1,11 +1,16 @@
 #include "app/window/RaceWindow.h"
 
+#include "app/window/BodyCloseUps.h"
+
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,11 +18,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/io/Clock.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "game/autopilot/RaceRecorder.h"
+#include "game/core/FingerScript.h"
 #include "game/camera/CameraCloudFog.h"
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
@@ -55,12 +65,84 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
   once(s == game::CharacterState::Landing && inState >= 1.2f, "3c-approach");
   once(s == game::CharacterState::Celebration && inState >= 1.2f, "4b-celebrate");
   for (const game::CameraCloudFog* fog : scene.FindObjectsOfType<game::CameraCloudFog>())
-    for (const auto& p : fog->particles) once(fog->activeFog && p && p->particleCount() >= 12, "3d-fog");
+    for (const auto& p : fog->particles) once(fog->activeFog && p && p->isEmitting() && p->elapsed() >= 0.6f, "3d-fog");
   for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
-    once(dirt->particle() && dirt->particle()->particleCount() >= 10, "3e-dirt");
+    once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Recording races, and a scripted pointer
+// ---------------------------------------------------------------------------
+namespace {
+
+// The real local clock, read once a tick.
+class ClockPerTick : public SceneSystem {
+ public:
+  ClockPerTick() { Sample(); }
+  int order() const override { return -1000; }  // before the recorder and everything else
+  void BeginTick(Scene&) override { Sample(); }
+
+ private:
+  void Sample() {
+    Clock::Set(nullptr);
+    held_->SetTicks(Clock::NowTicks());
+    Clock::Set(held_);
+  }
+  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+};
+
+// Pushes the script's presses and releases into SDL's queue at the end of
+// the tick before the one that is to latch them.
+class ScriptedPointer : public SceneSystem {
+ public:
+  void Play(game::FingerScript script) {
+    script_ = std::move(script);
+    next_ = 0;
+  }
+  void AfterLateUpdate(Scene&) override {
+    const float next = Time::time() + Time::kTickSeconds * Time::timeScale();
+    for (; next_ < script_.steps().size() && script_.steps()[next_].time <= next; ++next_) {
+      SDL_Window* window = SDL_GL_GetCurrentWindow();
+      int w = 0, h = 0;
+      if (window) SDL_GetWindowSize(window, &w, &h);
+      SDL_Event e{};
+      const bool down = script_.steps()[next_].action == game::FingerScript::Action::Down;
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = window ? SDL_GetWindowID(window) : 0;
+      e.button.which = 0;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = w / 2;
+      e.button.y = h / 2;
+      SDL_PushEvent(&e);
+    }
+  }
+
+ private:
+  game::FingerScript script_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+void AddRaceRecorder(Scene& scene, const std::string& file) {
+  scene.GetOrAddSystem<ClockPerTick>();
+  auto& recorder = scene.GetOrAddSystem<game::RaceRecorder>();
+  recorder.onRace = [file](const game::Scenario& race) {
+    if (race.Save(file)) Log::Info("updraft: race written to {}", file);
+    else Log::Error("updraft: could not write the race to {}", file);
+  };
+}
+
+bool AddScriptedPointer(Scene& scene, const std::string& file) {
+  std::optional<game::FingerScript> script = game::FingerScript::Load(file);
+  if (!script) return false;
+  scene.GetOrAddSystem<ScriptedPointer>().Play(std::move(*script));
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Autopilot in the window
@@ -79,6 +161,8 @@ struct AutopilotRun::State {
   int framesWaiting = 0;
   bool allWritten = true;
   Subscription stateSub = 0;
+  BodyCloseUps* closeUps = nullptr;        // close-ups of the bodies, with --shots
+  CrashingAutopilot* crashing = nullptr;   // crashes the last race if none crashed before
 };
 
 AutopilotRun::AutopilotRun() = default;
@@ -105,6 +189,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   state_->options = options;
   state_->scene = &scene;
   state_->races = &scene.GetOrAddSystem<game::AutopilotRaces>();
+  if (!options.shotsDir.empty()) {
+    auto crashing = std::make_unique<CrashingAutopilot>(std::move(pilot));
+    state_->crashing = crashing.get();
+    pilot = std::move(crashing);
+    state_->closeUps = &scene.GetOrAddSystem<BodyCloseUps>();
+  }
   game::AutopilotRaces::Options raceOptions;
   raceOptions.races = options.races;
   raceOptions.continueDelay = 2.5f;  // time to see the result
@@ -124,6 +214,14 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
         st->cameraShotsTaken.clear();
         st->endedAt = -1.0f;
         st->framesWaiting = 0;
+        if (st->closeUps) st->closeUps->BeginRace();
+        if (st->crashing) {
+          // A run of pictures shows a crash: the last race crashes if none has.
+          const auto& done = st->races->results();
+          const bool last = static_cast<int>(done.size()) + 1 >= st->options.races;
+          const bool crashed = std::any_of(done.begin(), done.end(), [](const auto& r) { return r.crashed; });
+          st->crashing->crashThisRace = last && !crashed;
+        }
         break;
       case GameplayState::Flying: {
         st->due.push_back("2-takeoff");
@@ -175,8 +273,20 @@ void AutopilotRun::AfterRender() {
     st->due.push_back("5-result");
   }
   DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
-  if (st->due.empty()) return;
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
+  // A frame seen from a close-up is no picture of the race: the race's own
+  // pictures wait for the next frame.
+  const bool closeUpFrame = st->closeUps && st->closeUps->aimed();
+  if (st->closeUps) {
+    std::vector<std::string> written;
+    const std::string prefix = (std::filesystem::path(st->options.shotsDir) / fmt::format("race{}-", race)).string();
+    if (!st->closeUps->AfterRender(prefix, written)) {
+      Log::Error("updraft: could not write a close-up under {}", prefix);
+      st->allWritten = false;
+    }
+    for (const std::string& file : written) Log::Info("updraft: wrote {}", file);
+  }
+  if (st->due.empty() || closeUpFrame) return;
   for (const std::string& name : st->due) {
     if (st->options.shotsDir.empty()) continue;
     const std::string file = (std::filesystem::path(st->options.shotsDir) / fmt::format("race{}-{}.png", race, name)).string();

@@ -23,6 +23,19 @@ struct AutopilotOptions {
   std::string shotsDir;  // empty: no screenshots
 };
 
+// --record FILE: each race is written to FILE, as it is decided, as a
+// scenario that replays it with updraft-sim --scenario (the latest race
+// stays). While recording, the local clock moves once a tick, so the reading
+// a race is set up with is the one its level re-seeds from. Call it before
+// the scene loads.
+void AddRaceRecorder(Scene& scene, const std::string& file);
+
+// --script FILE: a finger script ("<seconds> down|up" lines, as updraft-sim
+// reads) played into the window as left-button mouse events at the middle of
+// the window, through the same event path as a real mouse. False (logged)
+// when the script cannot be read.
+bool AddScriptedPointer(Scene& scene, const std::string& file);
+
 class AutopilotRun {
  public:
   AutopilotRun();

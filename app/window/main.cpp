@@ -60,6 +60,8 @@ struct Options {
   int seed = 1;
   std::string shots;
   std::string dataDir;
+  std::string record;  // --record FILE
+  std::string script;  // --script FILE
 };
 
 void Usage(std::FILE* out = stderr) {
@@ -120,6 +122,10 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(o.shots)) return false;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
+    } else if (a == "--script") {
+      if (!value(o.script)) return false;
     } else if (a == "--races" || a == "--seed") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -192,6 +198,8 @@ int main(int argc, char** argv) {
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
+  if (!o.record.empty()) window::AddRaceRecorder(scene, o.record);
+  if (!o.script.empty() && !window::AddScriptedPointer(scene, o.script)) return 2;
   if (!LoadSceneFile(scene, path)) Log::Error("updraft: scene {} did not load fully", path);
 
   AppLoop loop(scene, window.get());
@@ -218,7 +226,9 @@ int main(int argc, char** argv) {
     }
     if (piloted) autopilot.AfterRender();
   };
-  if (o.frames > 0) loop.SetFixedStep(true);
+  // A script counts in game time: one tick a frame, so a slow display
+  // slows it down instead of skipping through it.
+  if (o.frames > 0 || !o.script.empty()) loop.SetFixedStep(true);
 
   double lastPrint = 0;
   auto start = std::chrono::steady_clock::now();

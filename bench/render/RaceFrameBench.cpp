@@ -105,7 +105,7 @@ int main() {
   };
   double ms[2] = {0, 0};
   int frames[2] = {0, 0};
-  for (int block = 0; block < 8; ++block) {
+  for (int block = 0; block < 16; ++block) {
     const int on = block % 2;
     SetEffects(scene, on != 0);
     for (int i = 0; i < 5; ++i) frame();  // settle after the switch

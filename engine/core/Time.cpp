@@ -24,6 +24,13 @@ void Time::BeginTick(float realStep) {
   ++tickCount_;
 }
 
+void Time::StartAt(const Stamp& at) {
+  timeAccum_ = at.game;
+  realAccum_ = at.real;
+  time_ = static_cast<float>(timeAccum_);
+  realTime_ = static_cast<float>(realAccum_);
+}
+
 void Time::Reset() {
   timeAccum_ = realAccum_ = 0;
   time_ = deltaTime_ = realTime_ = realDelta_ = 0;

@@ -30,6 +30,15 @@ class Time {
   static void EndFrame() { ++frameCount_; }
   static void Reset();
 
+  // Game and real time to the last bit, and a start at such a time: a
+  // replay starts where its race did, so every later tick's time (and
+  // every difference of times) is the same to the bit.
+  struct Stamp {
+    double game = 0, real = 0;
+  };
+  static Stamp Now() { return {timeAccum_, realAccum_}; }
+  static void StartAt(const Stamp& at);
+
  private:
   static double timeAccum_;
   static float time_, deltaTime_, realTime_, realDelta_, timeScale_;

@@ -1,8 +1,12 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderContext.h"
@@ -11,7 +15,32 @@ namespace updraft {
 
 namespace {
 int g_videoUsers = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system GL library loads its driver (and what the driver stands on)
+// behind our back and unloads it again when the window closes; what the
+// driver leaks then shows up in the leak checker's report under no module
+// name, so no rule could tell it from ours. Every module that opening the
+// window and its context loaded stays mapped until exit instead.
+std::set<std::string> LoadedModules() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
 }
+void PinModulesLoadedSince(const std::set<std::string>& before) {
+  for (const std::string& name : LoadedModules())
+    if (!before.count(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+std::set<std::string> LoadedModules() { return {}; }
+void PinModulesLoadedSince(const std::set<std::string>&) {}
+#endif
+}  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -33,6 +62,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const std::set<std::string> modulesBefore = LoadedModules();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -41,6 +71,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   if (!w->window_) return fail("cannot open a window");
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) return fail("no OpenGL ES 3.0 context");
+  PinModulesLoadedSince(modulesBefore);
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   int pw = 0, ph = 0;

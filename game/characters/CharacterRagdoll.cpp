@@ -16,6 +16,7 @@ void CharacterRagdoll::Visit(FieldVisitor& v) {
   Field(v, "boneExceptions", boneExceptions);
   Field(v, "settleSpeed", settleSpeed);
   Field(v, "settleTime", settleTime);
+  Field(v, "restAfter", restAfter);
 }
 
 void CharacterRagdoll::Awake() {
@@ -50,6 +51,7 @@ void CharacterRagdoll::SetRagdoll(bool state) {
   ragdoll_ = state;
   settled_ = false;
   stillFor_ = 0.0f;
+  freedAt_ = Time::time();
   for (const Ref<Rigidbody>& ref : bodys) {
     Rigidbody* rb = ref.get();
     if (!rb) continue;
@@ -88,10 +90,18 @@ Vec3 CharacterRagdoll::CentreOfMassVelocity() const {
 }
 
 void CharacterRagdoll::Update() {
-  if (!ragdoll_ || settled_ || settleSpeed <= 0.0f || bodys.empty()) return;
+  if (!ragdoll_ || settled_ || bodys.empty()) return;
+  if (restAfter > 0.0f && Time::time() - freedAt_ >= restAfter) {
+    Freeze();
+    return;
+  }
+  if (settleSpeed <= 0.0f) return;
   const Vec3 v = CentreOfMassVelocity();
   stillFor_ = glm::dot(v, v) < settleSpeed * settleSpeed ? stillFor_ + Time::deltaTime() : 0.0f;
-  if (stillFor_ < settleTime) return;
+  if (stillFor_ >= settleTime) Freeze();
+}
+
+void CharacterRagdoll::Freeze() {
   // Frozen where it lies, colliders still on: the race is over for this
   // body, and a still heap needs no solving.
   settled_ = true;

@@ -32,6 +32,10 @@ class CharacterRagdoll : public Component {
   // bones otherwise keeps trembling against its limits and contacts.
   float settleSpeed = 0.0f;
   float settleTime = 0.5f;
+  // Seconds after a crash by which the body is frozen wherever it is (0:
+  // never): one that fell into the water or off the world sinks out of sight
+  // and costs nothing more.
+  float restAfter = 0.0f;
 
   // Collected on creation, depth first.
   std::vector<Ref<Rigidbody>> bodys;
@@ -57,8 +61,10 @@ class CharacterRagdoll : public Component {
  private:
   Vec3 CentreOfMassVelocity() const;
   bool ragdoll_ = true;
+  void Freeze();
   bool settled_ = false;
   float stillFor_ = 0.0f;
+  float freedAt_ = 0.0f;
 };
 
 }  // namespace updraft::game

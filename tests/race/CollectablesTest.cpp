@@ -79,15 +79,18 @@ class Collectables : public testing_kit::RaceTest {
 TEST_F(Collectables, TwoRacersInOneCoinsTriggerInOneStepOnlyTheFirstCollects) {
   Racer(1).transform().SetPosition({0, 30, 0});  // both racers inside the coin
   for (int i : {0, 1}) Racer(i).SetBehaviourState(CharacterState::Flying);  // colliders on
-  CoinBehaviour* coin = MakeCoin({0, 30, 0}, 3);
+  Ref<CoinBehaviour> coin = MakeCoin({0, 30, 0}, 3);
   coin->characterFollowSpeed = 0;  // stays put: this test is about who takes it
   Tick();
-  ASSERT_TRUE(coin->hasCollected);
-  CharacterBehaviour* taker = coin->collectTarget.get();
-  ASSERT_TRUE(taker == &Racer(0) || taker == &Racer(1));
-  coin->CheckCharacterBehaviour(CharacterState::Die);
+  // A coin that is already at its racer pays and is gone within the tick;
+  // one still on its way is paid when the race ends.
+  if (coin) {
+    ASSERT_TRUE(coin->hasCollected);
+    ASSERT_TRUE(coin->collectTarget == &Racer(0) || coin->collectTarget == &Racer(1));
+    coin->CheckCharacterBehaviour(CharacterState::Die);
+  }
   EXPECT_EQ(Racer(0).Coins() + Racer(1).Coins(), 3) << "one coin's value, once";
-  EXPECT_EQ(taker->Coins(), 3) << "all of it to the racer that took it";
+  EXPECT_TRUE(Racer(0).Coins() == 3 || Racer(1).Coins() == 3) << "all of it to the racer that took it";
 }
 
 TEST_F(Collectables, OnlyTaggedRacersCollect) {

@@ -63,6 +63,7 @@ TEST_P(RagdollCrash, ComesToRestWholeAndAboveTheGround) {
   CharacterBehaviour* racer = LaunchRacer(speed);
   CharacterRagdoll& ragdoll = *racer->characterBody;
   ASSERT_GE(ragdoll.bodys.size(), 10u);
+  ragdoll.restAfter = 0.0f;  // the body must come to rest by itself
   TickFor(1.0f);
   ASSERT_EQ(racer->behaviourState, CharacterState::Die) << "the racer should have hit the wall";
 
