@@ -1,8 +1,6 @@
 // updraft: the game in a window.
 //
-//   updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]
-//           [--screenshot FILE.png --frames N] [--hidden]
-//           [--autopilot NAME --races N [--seed S] [--shots DIR]] [--data-dir DIR]
+//   updraft [options]     (every option: Usage below, or updraft --help)
 //
 // The mouse is the finger: a click starts the run, holding climbs, letting
 // go dives; after the landing or the crash the game-over panel's continue
@@ -62,21 +60,35 @@ struct Options {
   std::string dataDir;
   std::string record;  // --record FILE
   std::string script;  // --script FILE
+  bool verbose = false;
 };
 
 void Usage(std::FILE* out = stderr) {
   std::fprintf(out,
-               "usage: updraft [--scene NAME] [--size WxH] [--fullscreen] [--stats]\n"
-               "               [--screenshot FILE.png] [--frames N] [--hidden]\n"
-               "               [--autopilot hold|release|random|aim --races N [--seed S] [--shots DIR]]\n"
-               "               [--data-dir DIR]\n"
-               "  --data-dir DIR    folder of the saved game (default: UPDRAFT_DATA_DIR or\n"
-               "                    ~/.local/share/updraft)\n"
-               "  --autopilot NAME  a pilot plays the races (one line per race, then a summary)\n"
-               "  --races N         how many races the autopilot plays (default 1)\n"
-               "  --seed S          seed of the autopilot's races (default 1)\n"
-               "  --shots DIR       PNG screenshots of each race: start, take-off, mid-flight,\n"
-               "                    touchdown or crash, result\n");
+               "usage: updraft [options]\n"
+               "Plays the game in a window: the mouse is the finger (click to start, hold to\n"
+               "climb, let go to dive).\n\n"
+               "  --scene NAME          scene to play (assets/Scenes/NAME.json; default Main)\n"
+               "  --size WxH            window size in pixels (default 540x960)\n"
+               "  --fullscreen          fill the screen\n"
+               "  --hidden              no visible window (screenshots, tests)\n"
+               "  --stats               show the frame-time line (F1 toggles it), print it each second\n"
+               "  --frames N            run N fixed 1/60 s frames, then exit\n"
+               "  --screenshot FILE.png save the last frame (with --frames; 1 frame if not given)\n"
+               "  --autopilot NAME      a pilot plays: hold, release, random or aim (one line a race)\n"
+               "  --races N             races the autopilot plays (default 1)\n"
+               "  --seed S              seed of the autopilot's races (default 1)\n"
+               "  --shots DIR           with --autopilot: PNG screenshots of each race (start,\n"
+               "                        take-off, mid-flight, touchdown or crash, result)\n"
+               "  --record FILE         write each race to FILE as a scenario that replays it\n"
+               "                        (updraft-sim --scenario FILE)\n"
+               "  --script FILE         play a finger script (\"<seconds> down|up\" lines) as mouse\n"
+               "                        events at the middle of the window\n"
+               "  --data-dir DIR        folder of the saved game (default: UPDRAFT_DATA_DIR or\n"
+               "                        ~/.local/share/updraft)\n"
+               "  --report-first-frame  print \"first-frame\" once the first frame is shown\n"
+               "  --verbose             print the log's information lines too\n"
+               "  --help                show this text\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -136,6 +148,8 @@ bool Parse(int argc, char** argv, Options& o) {
         return false;
       }
       (a == "--races" ? o.races : o.seed) = static_cast<int>(n);
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--report-first-frame") {
       o.reportFirstFrame = true;
     } else if (a == "--help" || a == "-h") {
@@ -170,6 +184,8 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   web::PrepareForPage();
 #endif
+  // A player's console shows what goes wrong, not the game's chatter.
+  Log::SetQuiet(!o.verbose);
   std::string path = ScenePath(o.scene);
   if (!Resources::IsSafePath(path) || !Resources::Exists(path)) {
     std::fprintf(stderr, "updraft: no scene \"%s\" (%s.json under %s)\n", o.scene.c_str(), path.c_str(),

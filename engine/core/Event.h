@@ -6,11 +6,23 @@
 // removed while the event is being raised does not run afterwards, even in the
 // raise that is under way. A handler may raise the same event again; the
 // nested raise runs the subscribers as they are at that moment.
+//
+// Subscriptions end with their subscriber: one made for an object (a member
+// function of a component or any other engine Object, or a handler given an
+// owner) is dropped once that object is gone, so a forgotten unsubscribe
+// cannot call into a destroyed component. The game's own Initialize/Disable
+// pairs still unsubscribe; this is the net under them. (An object destroyed
+// this frame still hears events until it is removed at the end of the frame,
+// as it still answers its fields.)
 #include <cstdint>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
+
+#include "engine/core/Object.h"
 
 namespace updraft {
 
@@ -23,10 +35,17 @@ class Event {
     return Add(std::move(handler), nullptr, {});
   }
 
-  // Subscribes a member function; it can later be removed by the same pair.
+  // Subscribes a member function; it can later be removed by the same pair,
+  // and goes when the object does if it is an engine Object.
   template <class T>
   Subscription Subscribe(T* object, void (T::*member)(Args...)) {
-    return Add([object, member](Args... args) { (object->*member)(args...); }, object, KeyOf(member));
+    return Add([object, member](Args... args) { (object->*member)(args...); }, object, KeyOf(member), LifeOf(object));
+  }
+
+  // A handler that belongs to `owner` (it usually captures it): removed
+  // when the owner is removed, or by UnsubscribeAll(&owner).
+  Subscription Subscribe(const Object& owner, std::function<void(Args...)> handler) {
+    return Add(std::move(handler), &owner, {}, owner.Handle());
   }
 
   void Unsubscribe(Subscription id) {
@@ -63,6 +82,10 @@ class Event {
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
       if (!entries_[i].alive) continue;
+      if (entries_[i].life && !entries_[i].life->target) {  // its subscriber is gone
+        entries_[i].alive = false;
+        continue;
+      }
       auto handler = entries_[i].handler;  // the entry may move while it runs
       handler(args...);
     }
@@ -71,9 +94,10 @@ class Event {
   }
   void operator()(Args... args) { Raise(args...); }
 
+  // Subscriptions that would run, those of removed subscribers left out.
   size_t Count() const {
     size_t n = 0;
-    for (auto& e : entries_) n += e.alive ? 1 : 0;
+    for (auto& e : entries_) n += e.alive && !(e.life && !e.life->target) ? 1 : 0;
     return n;
   }
 
@@ -84,8 +108,18 @@ class Event {
     std::function<void(Args...)> handler;
     const void* owner;
     MemberKey member;
+    std::shared_ptr<ObjectHandle> life;  // the subscriber's, when it is an Object
     bool alive;
   };
+
+  template <class T>
+  static std::shared_ptr<ObjectHandle> LifeOf(T* object) {
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return object ? object->Handle() : nullptr;
+    } else {
+      return nullptr;
+    }
+  }
 
   template <class M>
   static MemberKey KeyOf(M member) {
@@ -95,15 +129,16 @@ class Event {
     return key;
   }
 
-  Subscription Add(std::function<void(Args...)> handler, const void* owner, MemberKey key) {
+  Subscription Add(std::function<void(Args...)> handler, const void* owner, MemberKey key,
+                   std::shared_ptr<ObjectHandle> life = nullptr) {
     Subscription id = ++nextId_;
-    entries_.push_back(Entry{id, std::move(handler), owner, key, true});
+    entries_.push_back(Entry{id, std::move(handler), owner, key, std::move(life), true});
     return id;
   }
 
   void Compact() {
     if (raising_ > 0) return;
-    std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+    std::erase_if(entries_, [](const Entry& e) { return !e.alive || (e.life && !e.life->target); });
   }
 
   std::vector<Entry> entries_;

@@ -16,6 +16,7 @@ using Color = glm::vec4;  // RGBA, float channels
 namespace math {
 
 inline constexpr float kEpsilonNormal = 0.00001f;
+inline constexpr float kPi = 3.14159265358979f;  // the one value of pi in the code
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
 

@@ -231,6 +231,12 @@ GameObject* Scene::Find(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // Destruction
 // ---------------------------------------------------------------------------
+void Scene::DestroyChildren(GameObject* parent) {
+  if (!parent) return;
+  Transform& t = parent->transform();
+  for (int i = t.childCount() - 1; i >= 0; --i) Destroy(&t.GetChild(i)->gameObject());
+}
+
 void Scene::Destroy(GameObject* object) {
   if (!object || object->IsDestroyed()) return;
   MarkDestroyed(object);

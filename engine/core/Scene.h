@@ -30,6 +30,9 @@ class Scene {
   // of the frame (see Object.h for what a marked object answers).
   void Destroy(GameObject* object);
   void Destroy(Component* component);
+  // Destroys every child of `parent` (last first), keeping the parent: how a
+  // holder of built content is emptied. Nothing for a null parent.
+  void DestroyChildren(GameObject* parent);
 
   // Deep-copies a template tree under `parent` (local values kept). References
   // into the template point at the copies; others are kept. The copies wake

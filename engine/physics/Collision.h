@@ -29,10 +29,6 @@ struct ContactPoint {
   // Points from the other collider towards this one: the way this collider
   // is pushed out.
   Vec3 normal{0.0f};
-  // Negative while the two overlap.
-  float separation = 0.0f;
-  Collider* thisCollider = nullptr;
-  Collider* otherCollider = nullptr;
 };
 
 // Handed to OnCollisionEnter. Always describes the *other* side of the

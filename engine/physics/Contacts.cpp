@@ -81,9 +81,8 @@ void PhysicsWorld::Impl::CollectContacts(Impl& w, std::vector<ContactEvent>& eve
           Vec3 normalOnB = ToVec(pt.m_normalWorldOnB);  // from body 1 towards body 0
           bool aIs0 = t.c0 == ev.a;
           Vec3 towardsA = aIs0 ? normalOnB : -normalOnB;
-          float sep = pt.getDistance();
-          ev.forA.contacts.push_back(ContactPoint{point, towardsA, sep, ev.a, ev.b});
-          ev.forB.contacts.push_back(ContactPoint{point, -towardsA, sep, ev.b, ev.a});
+          ev.forA.contacts.push_back(ContactPoint{point, towardsA});
+          ev.forB.contacts.push_back(ContactPoint{point, -towardsA});
         }
       }
       events.push_back(std::move(ev));

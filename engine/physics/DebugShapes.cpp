@@ -32,8 +32,8 @@ void PhysicsWorld::RecordDebugShapes() {
         auto* cap = static_cast<const btCapsuleShape*>(shape);
         float r = cap->getRadius();
         d.size = Vec3(r, 2.0f * (cap->getHalfHeight() + r), r);
-        if (cap->getUpAxis() == 0) d.rotation = d.rotation * glm::angleAxis(-0.5f * glm::pi<float>(), Vec3(0, 0, 1));
-        if (cap->getUpAxis() == 2) d.rotation = d.rotation * glm::angleAxis(0.5f * glm::pi<float>(), Vec3(1, 0, 0));
+        if (cap->getUpAxis() == 0) d.rotation = d.rotation * glm::angleAxis(-0.5f * math::kPi, Vec3(0, 0, 1));
+        if (cap->getUpAxis() == 2) d.rotation = d.rotation * glm::angleAxis(0.5f * math::kPi, Vec3(1, 0, 0));
         break;
       }
       default: d.size = c->transform().lossyScale(); break;

@@ -17,6 +17,9 @@ GLuint CompileShader(GLenum type, const char* defines, const char* src, const ch
 
 // Compiles both stages and links them; the shaders are released after.
 GLuint LinkProgram(const char* vs, const char* fs, const char* name, const char* defines, const char* who);
+// Whether a program from LinkProgram linked (a stage that did not compile
+// does not link either).
+bool ProgramLinked(GLuint program);
 
 // A linked program with its uniform locations looked up once each.
 struct Program {

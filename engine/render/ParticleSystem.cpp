@@ -96,7 +96,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= std::max(main.maxParticles, 0)) return;
   Vec3 pos{0.0f}, dir{0, 0, 1};
-  const float kTwoPi = 6.2831853f;
+  const float kTwoPi = 2 * math::kPi;
   if (shape.type == ParticleShapeType::Sphere) {
     float z = Random01() * 2 - 1, a = Random01() * kTwoPi, r = std::sqrt(std::max(0.0f, 1 - z * z));
     dir = Vec3(r * std::cos(a), r * std::sin(a), z);

@@ -9,7 +9,7 @@ namespace updraft {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using math::kPi;
 
 struct Builder {
   Mesh& m;

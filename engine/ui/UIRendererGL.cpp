@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/core/Log.h"
+#include "engine/render/GLProgram.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UIRenderer.h"
@@ -10,7 +11,7 @@
 namespace updraft {
 namespace {
 
-const char* kVertex = R"(#version 300 es
+const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -29,7 +30,7 @@ void main() {
 
 // mode (v_shape.w): 0 textured, 1 glyph distance field, 2 rounded rectangle
 // whose half size is v_shape.xy and corner radius v_shape.z, in pixels.
-const char* kFragment = R"(#version 300 es
+const char* kFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
@@ -51,22 +52,6 @@ void main() {
   }
 }
 )";
-
-GLuint Compile(GLenum type, const char* src) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("UI shader does not compile: {}", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 void Upload(UITexture& t) {
   if (t.glHandle == 0 || !glIsTexture(t.glHandle)) {
@@ -117,22 +102,8 @@ void UIRenderer::Viewport(int& width, int& height) {
 }
 
 bool UIRenderer::Init() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) return false;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    Log::Error("UI shader does not link: {}", log);
-    return false;
-  }
+  program_ = gl::LinkProgram(kVertex, kFragment, "ui", "", "UI");
+  if (!gl::ProgramLinked(program_)) return false;
   screenLoc_ = glGetUniformLocation(program_, "u_screen");
   texLoc_ = glGetUniformLocation(program_, "u_tex");
 

@@ -18,7 +18,7 @@
 namespace updraft::game {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+using math::kPi;
 }  // namespace
 
 // The approach keeps no state of its own: progress comes from how far the

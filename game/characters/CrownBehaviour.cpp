@@ -18,7 +18,7 @@ Quat ShortestRotation(Vec3 from, Vec3 to) {
     // Opposite: half a turn about any axis across `from`.
     Vec3 axis = glm::cross(from, Vec3(1, 0, 0));
     if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(from, Vec3(0, 0, 1));
-    return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    return glm::angleAxis(math::kPi, glm::normalize(axis));
   }
   const Vec3 axis = glm::cross(from, to);
   return glm::normalize(Quat(1.0f + c, axis.x, axis.y, axis.z));

@@ -104,9 +104,7 @@ void GameplayManager::OnDestroy() {
 }
 
 void GameplayManager::CleanTemplate() {
-  auto* holder = playersHolder.get();
-  if (!holder) return;
-  for (int i = holder->childCount() - 1; i >= 0; --i) gameObject().scene().Destroy(&holder->GetChild(i)->gameObject());
+  if (auto* holder = playersHolder.get()) gameObject().scene().DestroyChildren(&holder->gameObject());
 }
 
 void GameplayManager::Update() {

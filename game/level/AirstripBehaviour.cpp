@@ -40,10 +40,7 @@ void AirstripBehaviour::Initialize() {
 
 void AirstripBehaviour::CleanRegions() {
   regions.clear();
-  GameObject* holder = regionHolder.get();
-  if (!holder) return;
-  Transform& t = holder->transform();
-  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
+  if (GameObject* holder = regionHolder.get()) holder->scene().DestroyChildren(holder);
 }
 
 void AirstripBehaviour::SetRegions() {

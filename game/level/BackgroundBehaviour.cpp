@@ -21,10 +21,7 @@ void BackgroundBehaviour::Visit(FieldVisitor& v) {
 }
 
 void BackgroundBehaviour::CleanHolder() {
-  GameObject* holder = contentHolder.get();
-  if (!holder) return;
-  Transform& t = holder->transform();
-  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
+  if (GameObject* holder = contentHolder.get()) holder->scene().DestroyChildren(holder);
 }
 
 void BackgroundBehaviour::Bake() {

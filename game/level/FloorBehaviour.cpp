@@ -79,9 +79,7 @@ void FloorBehaviour::UpdateSize(Vec2 newWidth, Vec2 newDepth) {
 }
 
 void FloorBehaviour::CleanHolder(GameObject* holder) {
-  if (!holder) return;
-  Transform& t = holder->transform();
-  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
+  if (holder) holder->scene().DestroyChildren(holder);
 }
 
 std::vector<GroundNode*> FloorBehaviour::BakeGround(GroundNode* model) {

@@ -45,6 +45,20 @@ GameObject* PlaceCopy(const GameObject& model, GameObject& holder) {
   if (go) go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
   return go;
 }
+
+// A copy of a model's object placed under a holder at a position (local to
+// the holder, or in the world) and the copy's component of the model's type:
+// how every piece of a level is instanced.
+enum class At { Local, World };
+template <class T>
+T* PlaceModel(T* model, GameObject& holder, Vec3 position, At at) {
+  if (!model) return nullptr;
+  GameObject* go = PlaceCopy(model->gameObject(), holder);
+  if (!go) return nullptr;
+  if (at == At::Local) go->transform().SetLocalPosition(position);
+  else go->transform().SetPosition(position);
+  return go->GetComponent<T>();
+}
 }  // namespace
 
 void LevelConstructor::Visit(FieldVisitor& v) {
@@ -95,12 +109,8 @@ void LevelConstructor::MakeLevel(const LevelData& level, const LevelSettings& se
 
 void LevelConstructor::MakeLeepPlain(const LevelStaticModels& models, const LevelSettings& settings) {
   leapPlain = nullptr;
-  LeapPlainBehaviour* model = models.leapPlainModel.get();
-  if (!model) return;
-  GameObject* go = PlaceCopy(model->gameObject(), AssetHolder());
-  if (!go) return;
-  go->transform().SetLocalPosition(Vec3(0.0f, settings.leapHeight, 0.0f));
-  leapPlain = go->GetComponent<LeapPlainBehaviour>();
+  if (LeapPlainBehaviour* model = models.leapPlainModel.get())
+    leapPlain = PlaceModel(model, AssetHolder(), Vec3(0.0f, settings.leapHeight, 0.0f), At::Local);
 }
 
 void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSettings& line, int32_t lineIndex) {
@@ -130,14 +140,13 @@ void LevelConstructor::MakeLevelLine(const LevelData& level, const LevelLineSett
 }
 
 LevelNode* LevelConstructor::InstanceNode(LevelNode* model, Vec3 position, int32_t lineIndex) {
-  if (!model) return nullptr;
-  GameObject* go = PlaceCopy(model->gameObject(), AssetHolder());
-  if (!go) return nullptr;
-  go->transform().SetLocalPosition(position);
+  LevelNode* node = PlaceModel(model, AssetHolder(), position, At::Local);
+  if (!node) return nullptr;
   // Node templates are shared by every line: the birds and clouds of this
   // copy act on the racer of the line it stands on.
-  for (ObstacleBehaviour* obstacle : go->GetComponentsInChildren<ObstacleBehaviour>(true)) obstacle->lineIndex = lineIndex;
-  return go->GetComponent<LevelNode>();
+  for (ObstacleBehaviour* obstacle : node->gameObject().GetComponentsInChildren<ObstacleBehaviour>(true))
+    obstacle->lineIndex = lineIndex;
+  return node;
 }
 
 std::vector<Transform*> LevelConstructor::GetBoostRingTransforms(const std::vector<Ref<LevelNode>>& nodes) {
@@ -166,11 +175,7 @@ std::vector<Ref<BoostRingBehaviour>> LevelConstructor::MakeBoostRings(const std:
 }
 
 BoostRingBehaviour* LevelConstructor::InstanceBoostRing(BoostRingBehaviour* model, Vec3 position) {
-  if (!model) return nullptr;
-  GameObject* go = PlaceCopy(model->gameObject(), PropsHolder());
-  if (!go) return nullptr;
-  go->transform().SetPosition(position);
-  return go->GetComponent<BoostRingBehaviour>();
+  return PlaceModel(model, PropsHolder(), position, At::World);
 }
 
 void LevelConstructor::MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rings, const LevelSettings& settings,
@@ -186,11 +191,7 @@ void LevelConstructor::MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rin
 }
 
 CoinBehaviour* LevelConstructor::InstanceCoin(CoinBehaviour* model, Vec3 position) {
-  if (!model) return nullptr;
-  GameObject* go = PlaceCopy(model->gameObject(), PropsHolder());
-  if (!go) return nullptr;
-  go->transform().SetPosition(position);
-  return go->GetComponent<CoinBehaviour>();
+  return PlaceModel(model, PropsHolder(), position, At::World);
 }
 
 void LevelConstructor::MakeAirstrip(const LevelData& level, const LevelSettings& settings,
@@ -236,9 +237,7 @@ void LevelConstructor::CleanLevelAssets() {
 }
 
 void LevelConstructor::CleanTransformChilds(GameObject* holder) {
-  if (!holder) return;
-  Transform& t = holder->transform();
-  for (int i = t.childCount() - 1; i >= 0; --i) holder->scene().Destroy(&t.GetChild(i)->gameObject());
+  if (holder) holder->scene().DestroyChildren(holder);
 }
 
 void LevelConstructor::SetCharacterLeapPosition(Component* character, int32_t lineIndex) {

@@ -21,7 +21,7 @@ void MakeMontain::Visit(FieldVisitor& v) {
 
 void MakeMontain::Rebuild() {
   Transform& self = transform();
-  for (int i = self.childCount() - 1; i >= 0; --i) gameObject().scene().Destroy(&self.GetChild(i)->gameObject());
+  gameObject().scene().DestroyChildren(&gameObject());
   GameObject* dirtModel = dirt.get();
   GameObject* grassModel = grass.get();
   if (!dirtModel || !grassModel) return;
@@ -34,7 +34,7 @@ void MakeMontain::Rebuild() {
       const float d = std::sqrt(di * di + dj * dj);
       if (!(d < r)) continue;
       const float k = 1.0f - d / r;
-      const float s = std::sin(k * 3.14159265f * 0.5f);
+      const float s = std::sin(k * math::kPi * 0.5f);
       std::uniform_real_distribution<float> draw(k * s * static_cast<float>(height), s * static_cast<float>(height));
       const int c = static_cast<int>(std::ceil(draw(rng)));
       for (int l = 1; l <= c; ++l) {

@@ -9,7 +9,7 @@ namespace updraft::game {
 
 int32_t RangeValueInt::Random() {
   if (min == max) return min;
-  if (max < min) std::swap(min, max);
+  PutInOrder();
   // Both bounds included; the top of the integer range cannot be exceeded.
   int32_t upper = max == INT32_MAX ? max : max + 1;
   return updraft::Random::Range(min, upper);
@@ -17,7 +17,7 @@ int32_t RangeValueInt::Random() {
 
 float RangeValueFloat::Random() {
   if (min == max) return min;
-  if (max < min) std::swap(min, max);
+  PutInOrder();
   return updraft::Random::Range(min, max);
 }
 

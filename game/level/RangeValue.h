@@ -1,6 +1,7 @@
 #pragma once
 // Authored ranges a value is drawn from, both bounds included.
 #include <cstdint>
+#include <utility>
 
 #include "engine/io/Fields.h"
 
@@ -13,35 +14,38 @@ class IRangeValue {
   virtual T Random() = 0;
 };
 
-// Reversed bounds are put in order (in this shared object) by the first draw.
-class RangeValueInt : public IRangeValue<int32_t> {
+// A min and max pair with the authored fields "min" and "max". Reversed
+// bounds are put in order (in this shared object) by the first draw.
+template <class T>
+class RangeValue : public IRangeValue<T> {
  public:
-  int32_t min = 0;
-  int32_t max = 0;
+  T min = 0;
+  T max = 0;
 
-  RangeValueInt() = default;
-  RangeValueInt(int32_t minValue, int32_t maxValue) : min(minValue), max(maxValue) {}
-  int32_t Random() override;
+  RangeValue() = default;
+  RangeValue(T minValue, T maxValue) : min(minValue), max(maxValue) {}
 
   void Visit(FieldVisitor& v) {
     updraft::Field(v, "min", min);
     updraft::Field(v, "max", max);
+  }
+
+ protected:
+  void PutInOrder() {
+    if (max < min) std::swap(min, max);
   }
 };
 
-class RangeValueFloat : public IRangeValue<float> {
+class RangeValueInt : public RangeValue<int32_t> {
  public:
-  float min = 0;
-  float max = 0;
+  using RangeValue::RangeValue;
+  int32_t Random() override;
+};
 
-  RangeValueFloat() = default;
-  RangeValueFloat(float minValue, float maxValue) : min(minValue), max(maxValue) {}
+class RangeValueFloat : public RangeValue<float> {
+ public:
+  using RangeValue::RangeValue;
   float Random() override;
-
-  void Visit(FieldVisitor& v) {
-    updraft::Field(v, "min", min);
-    updraft::Field(v, "max", max);
-  }
 };
 
 }  // namespace updraft::game

@@ -156,6 +156,7 @@ void ThemeManager::SetLevelTheme() {
   if (list.empty()) return;
   const int32_t count = static_cast<int32_t>(list.size());
   ThemeSelection selection = LoadThemeSelect();
+  const ThemeSelection stored = selection;
   const int32_t level = GameManager::User().level;
   DropStale(selection.possibleTheme, count, "theme");
   if (!selection.possibleTheme || selection.possibleTheme->empty()) selection.possibleTheme = Sequence(count);
@@ -171,7 +172,7 @@ void ThemeManager::SetLevelTheme() {
     selection.selectTheme = Deal(*selection.possibleTheme);
     selection.bakedLevel = level;
   }
-  SaveThemeSelect(selection);
+  if (selection != stored || !PreferenceStore::HasKey(ThemeTag)) SaveThemeSelect(selection);
   LoadLevelMaterials();
   currentTheme = selection.selectTheme;
   SetTheme(list[static_cast<size_t>(selection.selectTheme)]);
@@ -276,6 +277,7 @@ void ThemeManager::SetLight(const ThemeData& data) {
 // ---------------------------------------------------------------------------
 void ThemeManager::SetPlayerTheme() {
   ThemeSelection selection = LoadThemeSelect();
+  const ThemeSelection stored = selection;
   const PlayerViewData& view = Players();
   bool changeGlider = false;
   const int32_t gliderCount = static_cast<int32_t>(view.gliderModels.size());
@@ -294,7 +296,8 @@ void ThemeManager::SetPlayerTheme() {
       changeGlider = true;
     }
   }
-  SaveThemeSelect(selection);
+  // Written through whenever it changes (an unchanged record is not rewritten).
+  if (selection != stored || !PreferenceStore::HasKey(ThemeTag)) SaveThemeSelect(selection);
   SetPlayersTheme(racers ? racers() : std::vector<CharacterBehaviour*>{}, selection, changeGlider);
 }
 

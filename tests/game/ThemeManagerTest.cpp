@@ -142,7 +142,9 @@ TEST_F(ThemeManagerTest, ThemesLastTheirLevelsAndARebuildKeepsTheTheme) {
     const ThemeSelection after = Stored();
     const bool drew = after.possibleTheme != before.possibleTheme;
     EXPECT_EQ(drew, step.draws) << "level " << step.level;
-    if (!step.draws) EXPECT_EQ(after.selectTheme, before.selectTheme) << "level " << step.level;
+    if (!step.draws) {
+      EXPECT_EQ(after.selectTheme, before.selectTheme) << "level " << step.level;
+    }
   }
 }
 

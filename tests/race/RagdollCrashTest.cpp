@@ -107,7 +107,7 @@ TEST_P(RagdollCrash, ComesToRestWholeAndAboveTheGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RagdollCrash, ::testing::Values(20.0f, 30.0f, 40.0f),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)) + "ms"; });
+                         [](const auto& speed) { return std::to_string(static_cast<int>(speed.param)) + "ms"; });
 
 }  // namespace
 }  // namespace updraft::game

@@ -57,7 +57,9 @@ TEST_F(GameoverScreen, LandingPanelShowsPlacingRewardAndTheRegionsMessage) {
     EXPECT_EQ(screen->gameoverPlacingInitials->text, "RD");
     EXPECT_EQ(screen->gameoverRewardValue->text, "137");
     EXPECT_EQ(Bonus()->gameObject().activeSelf(), c.shown);
-    if (c.shown) EXPECT_EQ(Bonus()->text, c.message);
+    if (c.shown) {
+      EXPECT_EQ(Bonus()->text, c.message);
+    }
   }
 }
 
