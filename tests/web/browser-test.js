@@ -99,6 +99,53 @@ async function fly(phone, shots) {
   return flew;
 }
 
+// The same race in the browser and natively: the page plays a finger script
+// into the game (as the window does, one tick a frame) and records the race
+// as a scenario; the native simulator replays that scenario and every
+// expectation in it (each state change at its tick, result, placing, coins,
+// gold, flight time) must hold. Nothing of the page's storage is used: a
+// fresh browser with the profile and the script in the module's files.
+async function replayNatively(url) {
+  const sim = ['build/debug/bin/updraft-sim', 'build/release/bin/updraft-sim'].map((p) => path.join(root, p))
+    .find((p) => fs.existsSync(p));
+  if (!sim) {
+    console.log('ok - # skip the race replayed natively: no native updraft-sim built');
+    return;
+  }
+  const files = {
+    // A player who has done the tutorial (the lesson counts real time, which
+    // a replay cannot have) and has not been away.
+    '/replay/profile/prefs.json': JSON.stringify({
+      PlayerData: JSON.stringify({ level: 0, gold: 0, tutorial: true, upgradeData: { speedLevel: 0, boostLevel: 0, offlineEarningLevel: 0 } }),
+    }),
+    '/replay/script.txt': fs.readFileSync(path.join(root, 'tests/web/replay-finger.txt'), 'utf8'),
+  };
+  const phone = await launchPhone();
+  let recorded = null;
+  try {
+    await phone.page.addInitScript((f) => { window.updraftFiles = f; }, files);
+    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile');
+    await waitFor(phone.page, () => window.updraftPage.exitCode !== null, 240000);
+    recorded = await phone.page.evaluate(() => {
+      try {
+        return Module.FS.readFile('/replay/race.scenario', { encoding: 'utf8' });
+      } catch (e) {
+        return null;
+      }
+    });
+  } finally {
+    await phone.close();
+  }
+  if (!check('the browser records the race as a scenario', !!recorded && /^expect end flight=/m.test(recorded), recorded)) return;
+  const file = path.join(options.shots, 'browser-race.scenario');
+  fs.writeFileSync(file, recorded);
+  const run = require('child_process').spawnSync(sim, ['--scenario', file], { encoding: 'utf8', timeout: 120000 });
+  const out = `${run.stdout || ''}${run.stderr || ''}`.trim();
+  const ends = (recorded.match(/^expect end .*$/gm) || []).map((l) => l.slice('expect end '.length)).join(' ');
+  check(`the race recorded in the browser replays natively to the same end (${ends})`,
+    run.status === 0 && /expectations held/.test(out), out.split('\n').slice(-3).join(' | '));
+}
+
 async function main() {
   fs.mkdirSync(options.shots, { recursive: true });
   const server = await serve({ dir: options.build, host: '127.0.0.1', port: 0 });
@@ -205,6 +252,7 @@ async function main() {
     check('the game starts from the last good copy', !!recovered && recovered.state === 'Home_Waiting' && recovered.gold >= before.gold,
       JSON.stringify(recovered));
     check('the page raised no script errors', consoleErrors.length === 0, consoleErrors.slice(0, 3).join(' | '));
+    await replayNatively(url);
   } catch (e) {
     check('the browser test ran to its end', false, e && e.stack || e);
   } finally {
