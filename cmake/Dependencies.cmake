@@ -1,4 +1,9 @@
 # Every third-party library comes from Debian's packages (see scripts/setup).
+# The browser build gets the same targets another way.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)

@@ -26,11 +26,19 @@
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/SdlRumbleVibrator.h"
 #include "engine/platform/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/BrowserVibrator.h"
+#include "engine/platform/web/WebPage.h"
+#endif
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "app/window/RaceWindow.h"
+#ifdef __EMSCRIPTEN__
+#include "app/window/PageProbe.h"
+#endif
 #include "game/GameComponents.h"
 #include "game/services/VibrationController.h"
 
@@ -173,6 +181,9 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+#ifdef __EMSCRIPTEN__
+  web::PrepareForPage();
+#endif
   // A player's console shows what goes wrong, not the game's chatter.
   Log::SetQuiet(!o.verbose);
   std::string path = ScenePath(o.scene);
@@ -196,6 +207,10 @@ int main(int argc, char** argv) {
   }
   // A controller that rumbles stands in for the phone's vibrator.
   if (auto rumble = SdlRumbleVibrator::Create()) game::VibrationController::SetBackend(std::move(rumble));
+#ifdef __EMSCRIPTEN__
+  // In a browser the page's vibration call is the phone's own vibrator.
+  game::VibrationController::SetBackend(std::make_shared<web::BrowserVibrator>());
+#endif
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
@@ -207,6 +222,9 @@ int main(int argc, char** argv) {
   loop.SetShowStats(o.stats);
   bool first = true, shotOk = true;
   int frame = 0;
+#ifdef __EMSCRIPTEN__
+  window::AddPageProbe(scene);
+#endif
   window::AutopilotRun autopilot;
   const bool piloted = !o.autopilot.empty();
   if (piloted) {
@@ -230,7 +248,8 @@ int main(int argc, char** argv) {
 
   double lastPrint = 0;
   auto start = std::chrono::steady_clock::now();
-  while (loop.RunFrame()) {
+  auto runFrame = [&]() -> bool {
+    if (!loop.RunFrame()) return false;
     if (first && frame > 0) {
       first = false;
       if (o.reportFirstFrame) {
@@ -246,11 +265,15 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       }
     }
-    if (o.frames > 0 && frame >= o.frames) break;
-    if (piloted && autopilot.done()) break;
-    if (loop.ticksLastFrame() == 0) SDL_Delay(1);
-  }
-  if (piloted && !autopilot.Finish()) shotOk = false;
-  if (!loop.quitRequested()) scene.ApplicationQuit();
-  return shotOk ? 0 : 1;
+    if (o.frames > 0 && frame >= o.frames) return false;
+    if (piloted && autopilot.done()) return false;
+    if (loop.ticksLastFrame() == 0) RestAfterIdleFrame();
+    return true;
+  };
+  auto finish = [&]() -> int {
+    if (piloted && !autopilot.Finish()) shotOk = false;
+    if (!loop.quitRequested()) scene.ApplicationQuit();
+    return shotOk ? 0 : 1;
+  };
+  return RunMainLoop(runFrame, finish);
 }

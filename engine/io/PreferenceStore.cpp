@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/JsonFields.h"
+#include "engine/io/PreferenceMirror.h"
 #include "engine/io/Resources.h"
 
 namespace fs = std::filesystem;
@@ -289,6 +290,13 @@ void RemoveUnfinishedSaves(const std::string& dir) {
 }
 
 void LoadFrom(const std::string& dir) {
+  // In a browser the folder is filled from the page's storage first, and
+  // what the load sets aside is kept there too (PreferenceMirror.h).
+  PreferenceMirror::RestoreInto(dir);
+  struct KeepFolder {
+    const std::string& dir;
+    ~KeepFolder() { PreferenceMirror::PersistFrom(dir); }
+  } keep{dir};
   State& s = S();
   s.dir = dir;
   s.values.clear();
@@ -433,7 +441,7 @@ bool PreferenceStore::Save() {
     return false;
   }
   s.keepBackup = false;
-  return true;
+  return PreferenceMirror::PersistFrom(s.dir);
 }
 
 bool PreferenceStore::ClaimDataDir(std::string& error) {

@@ -1,5 +1,6 @@
 #include "engine/platform/AppLoop.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 #include <fmt/format.h>
@@ -22,6 +23,7 @@ double SteadySeconds() {
 }  // namespace
 
 std::string FrameStats::Line() const {
+  if (frameMs > 0) return fmt::format("fps {:.1f}  cpu {:.2f} ms  frame {:.2f} ms  draws {}", fps, cpuMs, frameMs, drawCalls);
   return fmt::format("fps {:.1f}  cpu {:.2f} ms  draws {}", fps, cpuMs, drawCalls);
 }
 
@@ -89,6 +91,15 @@ bool AppLoop::RunFrame() {
 
   if (auto* rs = scene_.GetSystem<RenderSystem>()) stats_.drawCalls = rs->stats().drawCalls;
   stats_.cpuMs = (clock_() - workStart) * 1000.0;
+  if (showStats_ && RenderContext::active()) {
+    // While the line is shown, the frame's drawing is waited for, so that
+    // the line also says what the whole frame costs, the GPU's (or the
+    // software rasteriser's, or the browser's) part included. Reading a
+    // pixel back waits everywhere; a browser's finish call need not.
+    uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    stats_.frameMs = (clock_() - workStart) * 1000.0;
+  }
   ++fpsFrames_;
   if (now - fpsWindowStart_ >= 0.5) {
     stats_.fps = fpsFrames_ / (now - fpsWindowStart_);

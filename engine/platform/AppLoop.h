@@ -23,6 +23,7 @@ class Window;
 struct FrameStats {
   double fps = 0;
   double cpuMs = 0;  // work of the last drawn frame, before presenting
+  double frameMs = 0;  // that work and its drawing finished (measured while the line is shown)
   int drawCalls = 0;
   std::string Line() const;
 };

@@ -70,6 +70,10 @@ void EventTranslator::Handle(const SDL_Event& e, PlatformListener& l) {
         case SDL_WINDOWEVENT_MAXIMIZED: SetReason(minimized_, false, l); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetReason(unfocused_, true, l); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetReason(unfocused_, false, l); break;
+        // A browser tab that is hidden (another tab, the phone's home
+        // screen) is the page's way of going to the background.
+        case SDL_WINDOWEVENT_HIDDEN: SetReason(background_, true, l); break;
+        case SDL_WINDOWEVENT_SHOWN: SetReason(background_, false, l); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: l.OnResize(e.window.data1, e.window.data2); break;
         case SDL_WINDOWEVENT_CLOSE:
           if (!quit_) {

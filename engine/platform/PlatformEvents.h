@@ -4,8 +4,9 @@
 //             pointer (Input::ReportPress/Release/Move) in drawable pixels
 //             from the bottom left; the mouse events SDL synthesises from
 //             touches (SDL_TOUCH_MOUSEID) are ignored so a tap counts once
-//   pause     minimising, losing focus and going to the background pause the
-//             app; it resumes once none of them holds. Listeners hear each
+//   pause     minimising, losing focus and going to the background (a hidden
+//             browser tab counts as that) pause the app; it resumes once
+//             none of them holds. Listeners hear each
 //             change once (a minimise that also drops focus is one pause)
 //   quit      closing the window or quitting, once
 //   keys      F1 toggles the frame-time line; F2, F3 and ` go to Input

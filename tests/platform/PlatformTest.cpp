@@ -140,6 +140,12 @@ TEST_F(Platform, PauseQuitAndKeysReachTheListenerOncePerChange) {
        {"pause", "resume"}},
       {"background and foreground", {Of(SDL_APP_WILLENTERBACKGROUND), Of(SDL_APP_DIDENTERFOREGROUND)}, {"pause", "resume"}},
       {"focus alone", {Win(SDL_WINDOWEVENT_FOCUS_LOST), Win(SDL_WINDOWEVENT_FOCUS_GAINED)}, {"pause", "resume"}},
+      {"a browser tab hidden and shown again", {Win(SDL_WINDOWEVENT_HIDDEN), Win(SDL_WINDOWEVENT_SHOWN)},
+       {"pause", "resume"}},
+      {"hidden tab that also loses focus: one pause",
+       {Win(SDL_WINDOWEVENT_HIDDEN), Win(SDL_WINDOWEVENT_FOCUS_LOST), Win(SDL_WINDOWEVENT_SHOWN),
+        Win(SDL_WINDOWEVENT_FOCUS_GAINED)},
+       {"pause", "resume"}},
       {"close then quit: one quit", {Win(SDL_WINDOWEVENT_CLOSE), Of(SDL_QUIT)}, {"quit"}},
       {"resize and F1", {Win(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), f1}, {"resize 300x500", "stats"}},
   };
@@ -208,23 +214,32 @@ TEST_F(Loop, RunsTheTicksRealTimeAsksForAndRendersTheLast) {
 }
 
 TEST_F(Loop, PauseAndQuitEventsReachTheScene) {
-  SDL_Event e = Win(SDL_WINDOWEVENT_MINIMIZED);
-  SDL_PushEvent(&e);
-  now += 1 / 60.0;
-  ASSERT_TRUE(loop->RunFrame());
-  int ticks = counter->ticks;
-  now += 1.0;
-  ASSERT_TRUE(loop->RunFrame());
-  EXPECT_EQ(counter->ticks, ticks) << "nothing runs while minimised";
-  e = Win(SDL_WINDOWEVENT_RESTORED);
-  SDL_PushEvent(&e);
-  now += 1 / 60.0;
-  ASSERT_TRUE(loop->RunFrame());
-  EXPECT_EQ(counter->ticks, ticks + 1) << "no catch-up burst after the pause";
-  e = Of(SDL_QUIT);
+  // A minimised window, and a hidden browser tab: the same pause.
+  const std::pair<Uint8, Uint8> awayAndBack[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                                                 {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
+  std::vector<std::string> expected;
+  for (auto [away, back] : awayAndBack) {
+    SCOPED_TRACE(int(away));
+    SDL_Event e = Win(away);
+    SDL_PushEvent(&e);
+    now += 1 / 60.0;
+    ASSERT_TRUE(loop->RunFrame());
+    int ticks = counter->ticks;
+    now += 1.0;
+    ASSERT_TRUE(loop->RunFrame());
+    EXPECT_EQ(counter->ticks, ticks) << "nothing runs while away";
+    e = Win(back);
+    SDL_PushEvent(&e);
+    now += 1 / 60.0;
+    ASSERT_TRUE(loop->RunFrame());
+    EXPECT_EQ(counter->ticks, ticks + 1) << "no catch-up burst after the pause";
+    expected.insert(expected.end(), {"OnApplicationPause(true)", "OnApplicationPause(false)"});
+  }
+  SDL_Event e = Of(SDL_QUIT);
   SDL_PushEvent(&e);
   EXPECT_FALSE(loop->RunFrame());
-  EXPECT_EQ(log, (std::vector<std::string>{"OnApplicationPause(true)", "OnApplicationPause(false)", "OnApplicationQuit"}));
+  expected.push_back("OnApplicationQuit");
+  EXPECT_EQ(log, expected);
 }
 
 TEST(WindowSize, ParsesWidthByHeight) {
