@@ -96,6 +96,9 @@ int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
   while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
   fmt::print(out, "{}\n", game::RaceSummary(races.results()));
   std::fflush(out);
+  // The app closes as a player's would: the departure time stored is the
+  // run's end, not its start.
+  scene->ApplicationQuit();
   scene.reset();
   Clock::Set(nullptr);
   return 0;
