@@ -196,13 +196,12 @@ namespace updraft::game {
 namespace {
 
 TEST(RacerLines, EachRacerTheGapAndTheNodesTheRivalsMet) {
-  RacerResult user{.line = 0, .user = true, .result = "Perfect", .placing = 0, .flight = 30.126f, .landingAt = 21.5f};
-  user.passed = {"Ring_Run", "Spire"};
-  RacerResult downed{
-      .line = 1, .result = "Crash", .placing = 3, .flight = 12.0f, .crashAt = "Spire", .crashPoint = {9.6f, 21.0f}};
-  downed.passed = {"Ring_Run", "Spire"};
-  RacerResult next{.line = 2, .result = "Good", .placing = 1, .flight = 31.0f, .landingAt = 22.25f};
-  next.passed = {"Ring_Run", "Spire", "Arch"};
+  const RacerResult user{.line = 0, .user = true, .result = "Perfect", .placing = 0, .flight = 30.126f,
+                         .landingAt = 21.5f, .crashAt = "", .crashPoint = {}, .passed = {"Ring_Run", "Spire"}};
+  const RacerResult downed{.line = 1, .result = "Crash", .placing = 3, .flight = 12.0f, .crashAt = "Spire",
+                           .crashPoint = {9.6f, 21.0f}, .passed = {"Ring_Run", "Spire"}};
+  const RacerResult next{.line = 2, .result = "Good", .placing = 1, .flight = 31.0f, .landingAt = 22.25f,
+                         .crashAt = "", .crashPoint = {}, .passed = {"Ring_Run", "Spire", "Arch"}};
   EXPECT_EQ(user.Line(), "racer line=0 who=user result=Perfect placing=0 flight=30.13 landing=21.50 crash=none");
   EXPECT_EQ(downed.Line(), "racer line=1 who=rival result=Crash placing=3 flight=12.00 landing=none crash=Spire at=9.6,21.0");
 
