@@ -32,6 +32,7 @@
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
+#include "game/level/BirdBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/ui/UITutorialScreen.h"
 #include "engine/ui/RectTransform.h"
@@ -69,6 +70,53 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
   for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
     once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
 }
+
+// The pilot of a screenshot run's crash race, wrapped round the crashing
+// pilot: before it lets go it shows the screen effects a player meets. It
+// climbs after the first bird waiting on its line until the bird strikes,
+// then climbs above the ceiling into the fog for a while; then it lets go
+// for good and the racer dives into the ground. Other races fly as `inner`.
+class ScreenEffectsAutopilot : public game::Autopilot {
+ public:
+  ScreenEffectsAutopilot(std::unique_ptr<game::Autopilot> inner, const CrashingAutopilot& crashing, Scene& scene)
+      : inner_(std::move(inner)), crashing_(crashing), scene_(scene) {}
+  std::string_view name() const override { return inner_->name(); }
+  void BeginRace() override {
+    struck_ = false;
+    fogSeconds_ = 0.0f;
+    inner_->BeginRace();
+  }
+  bool Decide(const game::CharacterBehaviour& racer) override {
+    if (!crashing_.crashThisRace || racer.behaviourState != game::CharacterState::Flying) return inner_->Decide(racer);
+    const Vec3 at = racer.transform().position();
+    if (!struck_) {
+      // The nearest bird still waiting ahead on the user's line.
+      const game::BirdBehaviour* next = nullptr;
+      for (const game::BirdBehaviour* bird : scene_.FindObjectsOfType<game::BirdBehaviour>()) {
+        if (!bird->IsUserEffect() || bird->target) continue;
+        const float ahead = bird->transform().position().x - at.x;
+        if (ahead < 1.0f || ahead > 90.0f) continue;
+        if (!next || ahead < next->transform().position().x - at.x) next = bird;
+      }
+      for (const game::CameraDirt* dirt : scene_.FindObjectsOfType<game::CameraDirt>())
+        if (dirt->particle() && dirt->particle()->isEmitting()) struck_ = true;
+      if (next && !struck_) return at.y < next->transform().position().y;
+      struck_ = true;  // no bird ahead (or it has struck): on to the fog
+    }
+    if (fogSeconds_ < 2.5f) {
+      if (racer.IsOverHeight()) fogSeconds_ += Time::deltaTime();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unique_ptr<game::Autopilot> inner_;
+  const CrashingAutopilot& crashing_;
+  Scene& scene_;
+  bool struck_ = false;
+  float fogSeconds_ = 0.0f;
+};
 
 }  // namespace
 
@@ -192,7 +240,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   if (!options.shotsDir.empty()) {
     auto crashing = std::make_unique<CrashingAutopilot>(std::move(pilot));
     state_->crashing = crashing.get();
-    pilot = std::move(crashing);
+    pilot = std::make_unique<ScreenEffectsAutopilot>(std::move(crashing), *state_->crashing, scene);
     state_->closeUps = &scene.GetOrAddSystem<BodyCloseUps>();
   }
   game::AutopilotRaces::Options raceOptions;
