@@ -23,7 +23,10 @@ namespace updraft::sim {
 namespace {
 
 // The local date and time of a simulated run: a fixed day picked by the
-// seed, moving with game time.
+// seed, moving with game time, so the same seed plays the same races. The
+// UTC clock, which only the offline earnings read, is the machine's: a run
+// on a saved profile leaves the real time of its end behind, and the next
+// game started on that profile pays no made-up absence.
 class SimulatedClock : public ClockSource {
  public:
   explicit SimulatedClock(int32_t seed)
@@ -31,9 +34,11 @@ class SimulatedClock : public ClockSource {
   int64_t NowTicks() override {
     return base_ + static_cast<int64_t>(static_cast<double>(Time::time()) * Clock::kTicksPerSecond);
   }
+  int64_t UtcNowTicks() override { return machine_->UtcNowTicks(); }
 
  private:
   int64_t base_;
+  std::shared_ptr<ClockSource> machine_ = Clock::Machine();
 };
 
 }  // namespace
@@ -91,6 +96,9 @@ int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
   while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
   fmt::print(out, "{}\n", game::RaceSummary(races.results()));
   std::fflush(out);
+  // The app closes as a player's would: the departure time stored is the
+  // run's end, not its start.
+  scene->ApplicationQuit();
   scene.reset();
   Clock::Set(nullptr);
   return 0;

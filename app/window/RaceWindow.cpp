@@ -125,7 +125,7 @@ class ScreenEffectsAutopilot : public game::Autopilot {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The real local clock, read once a tick.
+// The real clock, local and UTC, read once a tick.
 class ClockPerTick : public SceneSystem {
  public:
   ClockPerTick() { Sample(); }
@@ -133,12 +133,19 @@ class ClockPerTick : public SceneSystem {
   void BeginTick(Scene&) override { Sample(); }
 
  private:
+  class Held : public ClockSource {
+   public:
+    int64_t NowTicks() override { return local; }
+    int64_t UtcNowTicks() override { return utc; }
+    int64_t local = 0, utc = 0;
+  };
   void Sample() {
-    Clock::Set(nullptr);
-    held_->SetTicks(Clock::NowTicks());
+    held_->local = machine_->NowTicks();
+    held_->utc = machine_->UtcNowTicks();
     Clock::Set(held_);
   }
-  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+  std::shared_ptr<ClockSource> machine_ = Clock::Machine();
+  std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 // Pushes the script's presses and releases into SDL's queue at the end of

@@ -4,12 +4,14 @@
 
 #include <map>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
+#include "game/progression/OfflineEarningController.h"
 #include "game/ui/UIGameoverScreen.h"
 #include "engine/ui/UISystem.h"
 
@@ -170,6 +172,33 @@ void AutopilotRaces::PressContinue(Scene& scene) {
   ++continueTaps_;
 }
 
+// A tap on `button` where the screen shows it, down on one frame and up on
+// the next, once it takes taps. False when it is not there to be pressed.
+bool AutopilotRaces::Tap(Scene& scene, Button* button) {
+  if (!button) return false;
+  if (auto* ui = scene.GetSystem<UISystem>()) ui->Layout();
+  const RectTransform* rt = RectTransform::Of(button->gameObject());
+  if (!rt) return false;
+  const Vec2 at = rt->screenRect().center();
+  if (fingerDown_) {
+    SetFinger(false, at);
+    return true;
+  }
+  if (button->IsInteractable() && rt->groupAlpha() >= 0.99f) SetFinger(true, at);
+  return true;
+}
+
+// The offline-earnings popup, when it is up over the home screen: collected
+// first, as a returning player does, so the run's tap reaches the race.
+bool AutopilotRaces::CollectOfflineEarnings(Scene& scene) {
+  for (OfflineEarningController* c : scene.FindObjectsOfType<OfflineEarningController>()) {
+    const Animator* popup = c->screenContent.get();
+    if (!c->isActiveAndEnabled() || !popup || !popup->GetBool("Enable")) continue;
+    if (Tap(scene, c->collectButton.get())) return true;
+  }
+  return false;
+}
+
 void AutopilotRaces::AfterLateUpdate(Scene& scene) {
   if (!configured_ || done_) {
     SetFinger(false);
@@ -201,6 +230,10 @@ void AutopilotRaces::AfterLateUpdate(Scene& scene) {
   }
   switch (racer->behaviourState) {
     case CharacterState::Idle:
+      if (CollectOfflineEarnings(scene)) break;
+      // A tap that did not start the run (something over the screen took
+      // it) is given again after a while.
+      if (tapped_ && now - tappedAt_ >= kTapAgainSeconds) tapped_ = false;
       // The tap: down once the race has stood for a moment, with the finger
       // lifted for at least a frame before.
       if (!tapped_ && now - setUpAt_ >= options_.tapDelay) {
@@ -209,6 +242,7 @@ void AutopilotRaces::AfterLateUpdate(Scene& scene) {
         } else {
           SetFinger(true);
           tapped_ = true;
+          tappedAt_ = now;
         }
       }
       break;

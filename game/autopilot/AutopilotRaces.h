@@ -3,8 +3,9 @@
 // starts each run, the pilot's presses and releases through the flight, and,
 // once the race is decided and after a short pause, a tap on the game-over
 // screen's continue button (in a scene without that screen, what continue
-// does: SetGameplayState(Home_Waiting)). Every race is
-// written down as it ends:
+// does: SetGameplayState(Home_Waiting)). An offline-earnings popup over the
+// home screen is collected first, and a tap that did not start the run is
+// given again. Every race is written down as it ends:
 //   race level=<n> placing=<p> result=<Perfect|Good|Bad|Unknown|Crash> coins=<c> rings=<r> gold=<g> flight=<seconds>
 // with the placing as the game counts it (0 the leader, -1 never placed),
 // the coins the racer collected, the boost rings it flew through and the
@@ -26,6 +27,10 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GameplayState.h"
 #include "game/level/AirstripRegionType.h"
+
+namespace updraft {
+class Button;
+}  // namespace updraft
 
 namespace updraft::game {
 
@@ -80,6 +85,8 @@ class AutopilotRaces : public SceneSystem {
   void SetFinger(bool down, Vec2 at);
   void SetFinger(bool down);
   void PressContinue(Scene& scene);
+  bool Tap(Scene& scene, Button* button);
+  bool CollectOfflineEarnings(Scene& scene);
   void Unsubscribe();
   void WatchBoosts();
 
@@ -89,7 +96,8 @@ class AutopilotRaces : public SceneSystem {
   RaceResult current_;
   bool configured_ = false, done_ = false, fingerDown_ = false;
   bool racing_ = false, ended_ = false, tapped_ = false;
-  float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f;
+  float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f, tappedAt_ = 0.0f;
+  static constexpr float kTapAgainSeconds = 2.0f;
   int continueTaps_ = 0;
   Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0, boostSub_ = 0;
   Ref<CharacterBehaviour> watched_;  // the racer whose boosts are counted

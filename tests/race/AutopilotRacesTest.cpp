@@ -12,7 +12,11 @@
 #include "engine/ui/UI.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/progression/GameManager.h"
+#include "game/progression/OfflineDate.h"
+#include "game/progression/OfflineEarningController.h"
+#include "game/progression/UpgradeManager.h"
 #include "game/core/GameplayManager.h"
 
 namespace updraft::game {
@@ -139,6 +143,21 @@ TEST_F(AutopilotRacing, AimLandsOnTheStripAndTheSameSeedPlaysTheSameRaces) {
   SetUp();
   states.clear();
   EXPECT_EQ(Play("aim", 3, 11), first);
+}
+
+TEST_F(AutopilotRacing, AReturningPlayersPopupIsCollectedBeforeTheRace) {
+  // Away for an hour: the popup is up over the home screen when the scene starts.
+  const int64_t now = Clock::UtcNowTicks();
+  PreferenceStore::SetString(OfflineEarningController::dataKey,
+                             OfflineDate{OfflineDate::FormatUtc(now - 3600 * Clock::kTicksPerSecond), 0.0}.ToStoredText());
+  Play("aim", 1, 11);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].finished) << "the run's tap reached the race";
+  EXPECT_EQ(OfflineEarningController::uncollectedTime, 0.0) << "collected";
+  const int32_t hour = UpgradeManager::CollectOfflineEarnings(3600.0);
+  ASSERT_GT(hour, 0);
+  EXPECT_GE(results[0].gold, hour);
+  PreferenceStore::DeleteKey(OfflineEarningController::dataKey);
 }
 
 }  // namespace
