@@ -123,23 +123,42 @@ async function replayNatively(url) {
     }),
     '/replay/script.txt': fs.readFileSync(path.join(root, 'tests/web/replay-finger.txt'), 'utf8'),
   };
-  const phone = await launchPhone();
+  // The drawing plays no part in the race: a page at one pixel a point
+  // draws a quarter of the phone's pixels, and the wait ends as soon as the
+  // race is written (its end decided), not at the last of the frames.
+  const phone = await launchPhone({ deviceScaleFactor: 1 });
+  const read = () => phone.page.evaluate(() => {
+    try {
+      return Module.FS.readFile('/replay/race.scenario', { encoding: 'utf8' });
+    } catch (e) {
+      return null;
+    }
+  });
+  const written = (text) => !!text && /^expect end flight=/m.test(text);
   let recorded = null;
   try {
     await phone.page.addInitScript((f) => { window.updraftFiles = f; }, files);
-    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile');
-    await waitFor(phone.page, () => window.updraftPage.exitCode !== null, 240000);
-    recorded = await phone.page.evaluate(() => {
-      try {
-        return Module.FS.readFile('/replay/race.scenario', { encoding: 'utf8' });
-      } catch (e) {
-        return null;
+    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile&pixel-ratio=1',
+      { timeout: LOAD_MS });
+    // However slow the machine, the game's ticks must keep coming; it fails
+    // only when they stop.
+    let lastTick = -1, lastMove = Date.now();
+    for (;;) {
+      recorded = await read();
+      const now = await phone.page.evaluate(() => ({ exited: window.updraftPage.exitCode !== null, tick: Module.gameTick }));
+      if (written(recorded) || now.exited) break;
+      if (now.tick !== lastTick) {
+        lastTick = now.tick;
+        lastMove = Date.now();
+      } else if (Date.now() - lastMove > STEP_MS) {
+        throw new Error(`the replay page stopped at tick ${now.tick}`);
       }
-    });
+      await sleep(500);
+    }
   } finally {
     await phone.close();
   }
-  if (!check('the browser records the race as a scenario', !!recorded && /^expect end flight=/m.test(recorded), recorded)) return;
+  if (!check('the browser records the race as a scenario', written(recorded), recorded)) return;
   const file = path.join(options.shots, 'browser-race.scenario');
   fs.writeFileSync(file, recorded);
   const run = require('child_process').spawnSync(sim, ['--scenario', file], { encoding: 'utf8', timeout: 120000 });
