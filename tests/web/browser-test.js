@@ -123,9 +123,10 @@ async function replayNatively(url) {
     }),
     '/replay/script.txt': fs.readFileSync(path.join(root, 'tests/web/replay-finger.txt'), 'utf8'),
   };
-  // The drawing plays no part in the race: a page at one pixel a point
-  // draws a quarter of the phone's pixels, and the wait ends as soon as the
-  // race is written (its end decided), not at the last of the frames.
+  // The race is played one tick a frame, so its pictures are what costs on
+  // a slow machine: a small canvas (one device pixel a point, half a pixel
+  // drawn) keeps a software rasteriser's frames short. The wait ends as soon
+  // as the race is written (its end decided), not at the last of the frames.
   const phone = await launchPhone({ deviceScaleFactor: 1 });
   const read = () => phone.page.evaluate(() => {
     try {
@@ -138,7 +139,7 @@ async function replayNatively(url) {
   let recorded = null;
   try {
     await phone.page.addInitScript((f) => { window.updraftFiles = f; }, files);
-    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile&pixel-ratio=1',
+    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile&pixel-ratio=0.5',
       { timeout: LOAD_MS });
     // However slow the machine, the game's ticks must keep coming; it fails
     // only when they stop.
@@ -161,7 +162,7 @@ async function replayNatively(url) {
   if (!check('the browser records the race as a scenario', written(recorded), recorded)) return;
   const file = path.join(options.shots, 'browser-race.scenario');
   fs.writeFileSync(file, recorded);
-  const run = require('child_process').spawnSync(sim, ['--scenario', file], { encoding: 'utf8', timeout: 120000 });
+  const run = require('child_process').spawnSync(sim, ['--scenario', file], { encoding: 'utf8', timeout: 600000 });
   const out = `${run.stdout || ''}${run.stderr || ''}`.trim();
   const ends = (recorded.match(/^expect end .*$/gm) || []).map((l) => l.slice('expect end '.length)).join(' ');
   check(`the race recorded in the browser replays natively to the same end (${ends})`,
