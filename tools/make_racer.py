@@ -493,7 +493,7 @@ def racer_prefab(settings):
             {"type": "Animator", "controller": "Animations/Crown"},
             {"type": "CrownBehaviour", "enabled": False, "character": {"object": 1}, "animator": {"object": 4},
              "gliderPivot": {"object": 2}, "gliderOffset": [0, 0.75, -0.1], "gliderScale": 1.0,
-             "characterPivot": {"object": pose_bones["Head"]}, "characterOffset": [0, 0.4, 0],
+             "characterPivot": {"object": pose_bones["Head"]}, "characterOffset": [0, 0.31, 0],
              "characterScale": 0.8, "scaleSpeed": 6.0, "offsetSpeed": 5.0}],
         "children": [crown_model]}
 

@@ -319,11 +319,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
         st->framesWaiting = 0;
         if (st->closeUps) st->closeUps->BeginRace();
         if (st->crashing) {
-          // A run of pictures shows a crash: the last race crashes if none has.
+          // A run of pictures shows a crash: the last race crashes if none
+          // has. A run of one race is flown whole (coins, rings, landing).
           const auto& done = st->races->results();
           const bool last = static_cast<int>(done.size()) + 1 >= st->options.races;
           const bool crashed = std::any_of(done.begin(), done.end(), [](const auto& r) { return r.crashed; });
-          st->crashing->crashThisRace = last && !crashed;
+          st->crashing->crashThisRace = st->options.races > 1 && last && !crashed;
         }
         break;
       case GameplayState::Flying: {

@@ -200,7 +200,7 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
     if (out.message.empty()) {
       out.passed = true;
       out.message = fmt::format("{}: passed, {} expectations held{}", scenario.name, out.checked,
-                                out.decided ? "; " + out.race.Line() + fmt::format(" gold={} height={:.2f}", out.gold, out.height) : "");
+                                out.decided ? "; " + out.race.Line() + fmt::format(" height={:.2f}", out.height) : "");
     }
     scene.reset();
   }
