@@ -47,7 +47,7 @@ PLAN = [
 
 # Measured corrections of the rivals' speed multiplier for the levels whose
 # layout is fixed (a level index to the amount added).
-LAYOUT = {1: -0.013, 2: 0.009, 3: 0.01, 4: -0.013, 5: 0.016, 6: 0.021, 8: 0.016, 9: 0.03, 11: 0.012}
+LAYOUT = {1: -0.0094, 2: 0.017, 3: 0.0208, 4: -0.0055, 5: -0.0086, 6: 0.0342, 8: 0.0243, 9: 0.031, 11: 0.0038, 0: 0.0029, 7: 0.0015, 10: -0.0103, 12: 0.0172, 13: 0.0255, 14: -0.0222, 15: 0.0175, 16: 0.024, 17: 0.0222, 18: 0.0087, 19: -0.0087, 20: 0.0302, 21: -0.0185, 22: -0.0156, 23: -0.0175}
 
 # Every level has a fixed layout, the same for every player (101, 202, ...
 # unless given here): each level from the third on puts a bird and a storm
