@@ -10,6 +10,7 @@ them (level_01 is the first, `--level 0` to the simulator).
 
   --quick   fewer races per point (the default: a minute or two)
   --full    200 races per point and a cohort of 20 players (several minutes)
+  --smoke   a handful of races on two levels: checks the tool, measures nothing
   --jobs N  simulator processes at a time (default 6)
   --sim P   the simulator (default build/release/bin/updraft-sim)
   --keep D  keep every simulator output in folder D
@@ -126,6 +127,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--quick", action="store_true")
     ap.add_argument("--full", action="store_true")
+    ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--sim", default="build/release/bin/updraft-sim")
     ap.add_argument("--keep", default="")
@@ -137,6 +139,9 @@ def main():
     cohort_players = 20 if full else 6
     cohort_races = 100
     step_levels = list(range(CURVE_LEVELS)) if full else [0, 3, 6, 9, 13]
+    if a.smoke:
+        per_point, chunk, cohort_players, cohort_races, step_levels = 2, 2, 2, 2, [0]
+        a.levels = min(a.levels, 2)
     if a.keep:
         os.makedirs(a.keep, exist_ok=True)
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs))
@@ -270,8 +275,7 @@ def main():
         fig("balance.cohort.median_upgrades", statistics.median(int(p["upgrades"]) for p in players), "upgrades")
         fig("balance.cohort.median_gold", statistics.median(int(p["gold"]) for p in players), "coins")
     firsts = [int(p["first_upgrade"]) for p in players if int(p["first_upgrade"]) > 0]
-    if firsts:
-        fig("balance.first_upgrade_after_races.worst_player", max(firsts), "races")
+    fig("balance.first_upgrade_after_races.worst_player", max(firsts) if firsts else "none", "races")
 
     # Feel.
     medians = [statistics.median(r.race_seconds()) for r in levels if r.race_seconds()]
