@@ -47,7 +47,7 @@ PLAN = [
 
 # Measured corrections of the rivals' speed multiplier for the levels whose
 # layout is fixed (a level index to the amount added).
-LAYOUT = {1: -0.0094, 2: 0.017, 3: 0.0208, 4: -0.0055, 5: -0.0086, 6: 0.0342, 8: 0.0243, 9: 0.031, 11: 0.0038, 0: 0.0029, 7: 0.0015, 10: -0.0103, 12: 0.0172, 13: 0.0255, 14: -0.0222, 15: 0.0175, 16: 0.024, 17: 0.0222, 18: 0.0087, 19: -0.0087, 20: 0.0302, 21: -0.0185, 22: -0.0156, 23: -0.0175}
+LAYOUT = {1: -0.0104, 2: 0.0227, 3: 0.0287, 4: -0.0078, 5: -0.0027, 6: 0.0337, 8: 0.0195, 9: 0.0287, 11: 0.0042, 0: 0.0, 7: 0.0018, 10: -0.0022, 12: 0.0071, 13: 0.015, 14: -0.0193, 15: 0.0197, 16: 0.0199, 17: 0.0044, 18: 0.0017, 19: -0.0077, 20: 0.0334, 21: -0.0096, 22: -0.0102, 23: -0.0169}
 
 # Every level has a fixed layout, the same for every player (101, 202, ...
 # unless given here): each level from the third on puts a bird and a storm
@@ -97,7 +97,7 @@ def level(i, seed, pool):
             "index": i,
             "data": {
                 "randomSeed": seed,
-                "levelTime": round(21.5 + 7.5 * t, 1),
+                "levelTime": round(23.5 + 6.0 * t, 1),
                 "firstObstacleTime": {"min": 2.6, "max": 3.1},
                 "obstacleTime": {"min": gap, "max": round(gap + 0.8, 2)},
                 "nodes": [{"drawWeight": w, "node": {"template": NODE + k}} for k, w in pool.items()],
