@@ -4,11 +4,13 @@
 
 #include <map>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
+#include "game/progression/OfflineEarningController.h"
 #include "game/progression/GameManager.h"
 #include "game/ui/UIGameoverScreen.h"
 #include "engine/ui/UISystem.h"
@@ -170,6 +172,27 @@ void AutopilotRaces::PressContinue(Scene& scene) {
   ++continueTaps_;
 }
 
+// A returning player first meets the offline earnings popup, which covers
+// the tap to start: the pilot collects, as a player would. True while the
+// popup is up.
+bool AutopilotRaces::PressCollect(Scene& scene) {
+  Button* button = nullptr;
+  for (OfflineEarningController* offline : scene.FindObjectsOfType<OfflineEarningController>()) {
+    const Animator* popup = offline->screenContent.get();
+    if (popup && popup->GetBool("Enable") && offline->collectButton) button = offline->collectButton.get();
+  }
+  if (!button) return false;
+  if (auto* ui = scene.GetSystem<UISystem>()) ui->Layout();
+  const RectTransform* rt = RectTransform::Of(button->gameObject());
+  const Vec2 at = rt ? rt->screenRect().center() : Input::ScreenSize() * 0.5f;
+  if (fingerDown_) {
+    SetFinger(false, at);
+    return true;
+  }
+  if (button->IsInteractable() && rt && rt->groupAlpha() >= 0.99f) SetFinger(true, at);
+  return true;
+}
+
 void AutopilotRaces::AfterLateUpdate(Scene& scene) {
   if (!configured_ || done_) {
     SetFinger(false);
@@ -203,7 +226,9 @@ void AutopilotRaces::AfterLateUpdate(Scene& scene) {
     case CharacterState::Idle:
       // The tap: down once the race has stood for a moment, with the finger
       // lifted for at least a frame before.
-      if (!tapped_ && now - setUpAt_ >= options_.tapDelay) {
+      if (!tapped_ && PressCollect(scene)) {
+        setUpAt_ = now;  // the race stands a moment once the popup has gone
+      } else if (!tapped_ && now - setUpAt_ >= options_.tapDelay) {
         if (fingerDown_) {
           SetFinger(false);
         } else {

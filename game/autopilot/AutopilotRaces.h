@@ -80,6 +80,7 @@ class AutopilotRaces : public SceneSystem {
   void SetFinger(bool down, Vec2 at);
   void SetFinger(bool down);
   void PressContinue(Scene& scene);
+  bool PressCollect(Scene& scene);
   void Unsubscribe();
   void WatchBoosts();
 
