@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,9 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/BirdBehaviour.h"
+#include "game/level/BoostRingBehaviour.h"
+#include "game/level/CloudBehaviour.h"
+#include "game/level/CoinBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/ui/UITutorialScreen.h"
 #include "engine/ui/RectTransform.h"
@@ -69,6 +73,50 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
     for (const auto& p : fog->particles) once(fog->activeFog && p && p->isEmitting() && p->elapsed() >= 0.6f, "3d-fog");
   for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
     once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
+}
+
+// The level around the user's racer, each once a race: coins flying to its
+// hips, a ring of its line just before and just after it takes it (the
+// ring's colour changes), and a bird or storm cloud of its line ahead of it
+// (and the bird once it chases).
+void DueLevelShots(const Scene& scene, std::vector<std::string>& taken, std::vector<std::string>& due) {
+  auto user = GameplayManager::UserPlayer();
+  const game::CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer) return;
+  const game::CharacterState s = racer->behaviourState;
+  if (s != game::CharacterState::Flying && s != game::CharacterState::Landing) return;
+  auto once = [&](bool ready, const std::string& name) {
+    if (!ready || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
+    taken.push_back(name);
+    due.push_back(name);
+  };
+  const Vec3 at = racer->transform().position();
+  // How far ahead along the race (x) a thing of the user's line stands, or
+  // a large negative number when it is on another line.
+  auto aheadOnLine = [&](const Vec3& p) { return std::abs(p.z - at.z) < 3.0f ? p.x - at.x : -1e9f; };
+  int flying = 0;
+  for (const game::CoinBehaviour* coin : scene.FindObjectsOfType<game::CoinBehaviour>())
+    if (coin->gameObject().activeInHierarchy() && coin->hasCollected && coin->collectTarget.get() == racer &&
+        glm::length(coin->characterOffset) > 2.0f * coin->characterCollectDistance)
+      ++flying;
+  once(flying > 0, "3f-coins");
+  for (const game::BoostRingBehaviour* ring : scene.FindObjectsOfType<game::BoostRingBehaviour>()) {
+    const float ahead = aheadOnLine(ring->transform().position());
+    once(!ring->hasCollected && ahead > 6.0f && ahead < 9.0f, "3g-ring-ahead");
+    const bool aheadShot = std::find(taken.begin(), taken.end(), "3g-ring-ahead") != taken.end();
+    once(aheadShot && ring->hasCollected && ahead < -1.0f && ahead > -4.0f, "3g-ring-taken");
+  }
+  for (const game::BirdBehaviour* bird : scene.FindObjectsOfType<game::BirdBehaviour>()) {
+    if (!bird->IsUserEffect()) continue;
+    const float ahead = bird->transform().position().x - at.x;
+    once(bird->searchingTarget && ahead > 10.0f && ahead < 18.0f, "3h-bird");
+    once(bird->target.get() == racer, "3h-bird-chase");
+  }
+  for (const game::CloudBehaviour* cloud : scene.FindObjectsOfType<game::CloudBehaviour>()) {
+    if (!cloud->IsUserEffect()) continue;
+    const float ahead = cloud->transform().position().x - at.x;
+    once(cloud->searchingTarget && ahead > 10.0f && ahead < 18.0f, "3h-cloud");
+  }
 }
 
 // The pilot of a screenshot run, wrapped round the crashing pilot, that
@@ -125,7 +173,7 @@ class ScreenEffectsAutopilot : public game::Autopilot {
 // ---------------------------------------------------------------------------
 namespace {
 
-// The real local clock, read once a tick.
+// The real clock, local and UTC, read once a tick.
 class ClockPerTick : public SceneSystem {
  public:
   ClockPerTick() { Sample(); }
@@ -133,12 +181,19 @@ class ClockPerTick : public SceneSystem {
   void BeginTick(Scene&) override { Sample(); }
 
  private:
+  class Held : public ClockSource {
+   public:
+    int64_t NowTicks() override { return local; }
+    int64_t UtcNowTicks() override { return utc; }
+    int64_t local = 0, utc = 0;
+  };
   void Sample() {
-    Clock::Set(nullptr);
-    held_->SetTicks(Clock::NowTicks());
+    held_->local = machine_->NowTicks();
+    held_->utc = machine_->UtcNowTicks();
     Clock::Set(held_);
   }
-  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+  std::shared_ptr<ClockSource> machine_ = Clock::Machine();
+  std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 // Pushes the script's presses and releases into SDL's queue at the end of
@@ -264,11 +319,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
         st->framesWaiting = 0;
         if (st->closeUps) st->closeUps->BeginRace();
         if (st->crashing) {
-          // A run of pictures shows a crash: the last race crashes if none has.
+          // A run of pictures shows a crash: the last race crashes if none
+          // has. A run of one race is flown whole (coins, rings, landing).
           const auto& done = st->races->results();
           const bool last = static_cast<int>(done.size()) + 1 >= st->options.races;
           const bool crashed = std::any_of(done.begin(), done.end(), [](const auto& r) { return r.crashed; });
-          st->crashing->crashThisRace = last && !crashed;
+          st->crashing->crashThisRace = st->options.races > 1 && last && !crashed;
         }
         break;
       case GameplayState::Flying: {
@@ -321,6 +377,7 @@ void AutopilotRun::AfterRender() {
     st->due.push_back("5-result");
   }
   DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
+  DueLevelShots(*st->scene, st->cameraShotsTaken, st->due);
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
   // A frame seen from a close-up is no picture of the race: the race's own
   // pictures wait for the next frame.

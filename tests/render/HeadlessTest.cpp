@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -135,7 +136,7 @@ TEST_F(Headless, MaterialAssetsReadShaderColoursAndTexture) {
 
 TEST_F(Headless, BrokenAssetsAreLoggedAndLoadNothing) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / "updraft_render_assets";
+  fs::path root = fs::temp_directory_path() / ("updraft_render_assets_" + std::to_string(::getpid()));
   fs::create_directories(root / "Materials");
   fs::create_directories(root / "Meshes");
   std::ofstream(root / "Materials/Odd.json") << R"({"type": "Material", "data": {"shader": "Glow", "mainTexture": "Textures/None"}})";

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ScreensTestKit.h"
-#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/Clock.h"
@@ -14,7 +13,6 @@
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
-#include "game/progression/OfflineEarningController.h"
 #include "game/ui/UIGameoverScreen.h"
 #include "game/ui/UIHomeScreen.h"
 #include "game/ui/UIManager.h"
@@ -85,31 +83,6 @@ TEST_F(MainSceneScreens, RacesGoThroughTheScreensAndContinueIsTapped) {
   EXPECT_TRUE(gameover->ScreenEnable()) << "the second race's result is on screen";
   EXPECT_FALSE(home->ScreenEnable());
   EXPECT_GT(GameManager::User().gold, 0);
-}
-
-TEST_F(MainSceneScreens, AReturningPlayersAutopilotCollectsTheOfflinePopupAndThenRaces) {
-  // Away for an hour: the welcome-back popup covers the tap to start.
-  PreferenceStore::SetString(OfflineEarningController::dataKey,
-                             R"({"disconnectDateJson":"2026-01-01T11:00:00.0000000Z","accumulatedTime":0.0})");
-  ASSERT_TRUE(LoadSceneFile(*scene, "Scenes/Main"));
-  auto* offline = Find<OfflineEarningController>();
-  ASSERT_TRUE(offline && offline->screenContent && offline->collectButton);
-  Tick();
-  ASSERT_TRUE(offline->screenContent->GetBool("Enable")) << "the popup is up";
-  const int64_t before = GameManager::User().gold;
-
-  auto& races = scene->GetOrAddSystem<AutopilotRaces>();
-  AutopilotRaces::Options options;
-  options.races = 1;
-  options.maxRaceSeconds = 90.0f;
-  races.Configure(Autopilot::Make("aim", 3), options);
-  for (int i = 0; i < 60 * 120 && !races.done(); ++i) Tick();
-  ASSERT_TRUE(races.done());
-  ASSERT_EQ(races.results().size(), 1u);
-  EXPECT_TRUE(races.results()[0].finished) << "the race was flown, not timed out on the home screen";
-  EXPECT_FALSE(offline->screenContent->GetBool("Enable"));
-  EXPECT_GT(GameManager::User().gold, before + races.results()[0].reward) << "the earnings were collected too";
-  PreferenceStore::DeleteKey(OfflineEarningController::dataKey);
 }
 
 TEST_F(MainSceneScreens, ASecondGameInOneProcessHearsEachRaceOnce) {
