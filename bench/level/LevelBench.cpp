@@ -1,6 +1,7 @@
 // The level around the race, headless, one "name value unit" line each:
 //   level.build.worst_tick_ms       the longest single tick from a race's set-up
-//                                   (Home_Waiting) until the floor's tiles are laid
+//                                   (Home_Waiting, the build itself counted in
+//                                   the tick it starts) until the floor's tiles are laid
 //                                   and its props and clouds are all scattered,
 //                                   over the builds of a short and a long level
 //                                   (the continue button's rebuild)
@@ -76,10 +77,12 @@ double WorstBuildTick(int level, int builds, double& first) {
   double worst = 0;
   first = 0;
   for (int b = 0; b <= builds; ++b) {
-    if (b > 0) game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
     game::FloorBehaviour* floor = nullptr;
     for (int i = 0; i < 600; ++i) {
       const auto t0 = Steady::now();
+      // The game sets a race up from inside a tick (a button, the end of the
+      // last race): the build counts towards the tick that follows it.
+      if (b > 0 && i == 0) game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
       scene->Tick(Time::kTickSeconds, false);
       const double t = Ms(Steady::now() - t0);
       if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "build %d tick %d: %.2f ms\n", b, i, t);
@@ -122,6 +125,12 @@ double RaceTick(bool scenery, int& ticks) {
 }  // namespace
 
 int main() {
+  // BENCH_PROFILE_LEVEL=N: only rebuild level N, many times over (for a profiler).
+  if (const char* only = std::getenv("BENCH_PROFILE_LEVEL")) {
+    double first = 0;
+    std::printf("level.build.worst_tick_ms %.2f ms\n", WorstBuildTick(std::atoi(only), 40, first));
+    return 0;
+  }
   double firstShort = 0, firstLong = 0;
   const double worst = std::max(WorstBuildTick(0, 3, firstShort), WorstBuildTick(13, 3, firstLong));
   if (worst < 0) {
