@@ -411,6 +411,15 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, const 
   return root;
 }
 
+GameObject* Scene::InstantiatePlaced(const GameObject& original, Transform* parent,
+                                     const std::function<void(GameObject&)>& place) {
+  Scene& target = parent ? parent->gameObject().scene() : *this;
+  GameObject* root = target.CopyAndRemap(original, parent);
+  if (place) place(*root);
+  if (!target.isTemplateStore) target.Wake(root);
+  return root;
+}
+
 // ---------------------------------------------------------------------------
 // Routines
 // ---------------------------------------------------------------------------

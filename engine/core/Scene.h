@@ -40,6 +40,11 @@ class Scene {
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
                           Transform* parent = nullptr);
+  // The same, with `place` run on the copy before it wakes: what the copy
+  // holds (colliders above all) starts where it is put instead of joining
+  // the physics world at the template's pose and moving there afterwards.
+  GameObject* InstantiatePlaced(const GameObject& original, Transform* parent,
+                                const std::function<void(GameObject&)>& place);
 
   // One pass of the frame order; renders when `render` is true. The one
   // function a platform loop (window, browser, simulator) calls per tick.

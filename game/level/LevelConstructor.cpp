@@ -39,25 +39,22 @@ StaticReset reset_([] {
 // and building it would stall the frame.
 constexpr int kMaxNodesPerLine = 2000;
 
-// Places a copy of a template under a holder, unturned, at a local offset.
-GameObject* PlaceCopy(const GameObject& model, GameObject& holder) {
-  GameObject* go = holder.scene().Instantiate(model, &holder.transform());
-  if (go) go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
-  return go;
-}
-
-// A copy of a model's object placed under a holder at a position (local to
-// the holder, or in the world) and the copy's component of the model's type:
-// how every piece of a level is instanced.
+// A copy of a model's object placed under a holder, unturned, at a position
+// (local to the holder, or in the world) and the copy's component of the
+// model's type: how every piece of a level is instanced. The copy is put in
+// place before it wakes, so its colliders join the physics world where they
+// stand (hundreds of coins and nodes made at one spot and moved afterwards
+// would all overlap each other in the broadphase first).
 enum class At { Local, World };
 template <class T>
 T* PlaceModel(T* model, GameObject& holder, Vec3 position, At at) {
   if (!model) return nullptr;
-  GameObject* go = PlaceCopy(model->gameObject(), holder);
-  if (!go) return nullptr;
-  if (at == At::Local) go->transform().SetLocalPosition(position);
-  else go->transform().SetPosition(position);
-  return go->GetComponent<T>();
+  GameObject* go = holder.scene().InstantiatePlaced(model->gameObject(), &holder.transform(), [&](GameObject& copy) {
+    copy.transform().SetLocalRotation(Quat(1, 0, 0, 0));
+    if (at == At::Local) copy.transform().SetLocalPosition(position);
+    else copy.transform().SetPosition(position);
+  });
+  return go ? go->GetComponent<T>() : nullptr;
 }
 }  // namespace
 
