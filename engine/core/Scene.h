@@ -131,6 +131,7 @@ class Scene {
   bool Resume(RunningRoutine& r);
   void Sweep();
   void RemoveTree(GameObject* go);
+  static void CollectTree(GameObject* go, std::vector<GameObject*>& out);
   GameObject* CopyTree(const GameObject& src, Transform* parent,
                        std::unordered_map<const Object*, Object*>& map,
                        std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);

@@ -3,6 +3,9 @@
 // every Ref to it reads empty.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Probe.h"
 
 namespace updraft::test {
@@ -111,6 +114,30 @@ TEST_F(Destruction, DestroyingAChildKeepsTheParent) {
   Tick(scene);
   EXPECT_EQ(parent->transform().childCount(), 0);
   EXPECT_FALSE(parent->IsDestroyed());
+}
+
+// A holder emptied of most of its children in one frame (a level rebuilt)
+// keeps the rest in their order; children of removed children go with them.
+TEST_F(Destruction, ManyChildrenAtOnceLeaveTheRestInOrder) {
+  GameObject* holder = scene.CreateObject("holder");
+  std::vector<Ref<GameObject>> kept, gone;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* c = scene.CreateObject("c" + std::to_string(i), &holder->transform());
+    scene.CreateObject("grandchild", &c->transform());
+    (i % 7 == 3 ? kept : gone).emplace_back(c);
+  }
+  for (auto& c : gone) scene.Destroy(c.get());
+  scene.Destroy(&gone[5]->transform().GetChild(0)->gameObject());  // also inside a removed tree
+  Tick(scene);
+  ASSERT_EQ(holder->transform().childCount(), static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_TRUE(kept[i]);
+    EXPECT_EQ(&holder->transform().GetChild(static_cast<int>(i))->gameObject(), kept[i].get());
+    EXPECT_EQ(kept[i]->transform().childCount(), 1);
+  }
+  for (auto& c : gone) EXPECT_FALSE(c);
+  EXPECT_EQ(scene.objectCount(), 1u + 2u * kept.size());
+  Tick(scene);
 }
 
 TEST_F(Destruction, ChildAddedUnderAMarkedParentGoesWithIt) {
