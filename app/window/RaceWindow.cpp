@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,10 @@
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
+#include "game/level/BirdBehaviour.h"
+#include "game/level/BoostRingBehaviour.h"
+#include "game/level/CloudBehaviour.h"
+#include "game/level/CoinBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/ui/UITutorialScreen.h"
 #include "engine/ui/RectTransform.h"
@@ -68,6 +73,37 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
     for (const auto& p : fog->particles) once(fog->activeFog && p && p->isEmitting() && p->elapsed() >= 0.6f, "3d-fog");
   for (const game::CameraDirt* dirt : scene.FindObjectsOfType<game::CameraDirt>())
     once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
+}
+
+// What the level does around the user's racer, each once a race: coins
+// flying to its hips, a ring it has just taken in its new colour, and a bird
+// or a cloud obstacle of its line a little ahead of it (or a bird chasing it).
+void DueLevelShots(const Scene& scene, std::vector<std::string>& taken, std::vector<std::string>& due) {
+  auto user = GameplayManager::UserPlayer();
+  const game::CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer) return;
+  auto once = [&](bool ready, const std::string& name) {
+    if (!ready || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
+    taken.push_back(name);
+    due.push_back(name);
+  };
+  const Vec3 at = racer->transform().position();
+  for (const game::CoinBehaviour* coin : scene.FindObjectsOfType<game::CoinBehaviour>())
+    once(coin->collectTarget.get() == racer &&
+             glm::distance(coin->transform().position(), coin->FollowTarget()) > 0.7f,
+         "3f-coins");
+  for (const game::BoostRingBehaviour* ring : scene.FindObjectsOfType<game::BoostRingBehaviour>()) {
+    const Vec3 r = ring->transform().position();
+    once(ring->hasCollected && at.x - r.x > 0.5f && at.x - r.x < 3.0f && std::abs(at.z - r.z) < 3.0f, "3g-ring");
+  }
+  auto ahead = [&](const game::ObstacleBehaviour& o) {
+    const float dx = o.transform().position().x - at.x;
+    return o.IsUserEffect() && dx > 6.0f && dx < 30.0f;
+  };
+  for (const game::BirdBehaviour* bird : scene.FindObjectsOfType<game::BirdBehaviour>())
+    once(bird->target.get() == racer || ahead(*bird), "3h-obstacle");
+  for (const game::CloudBehaviour* cloud : scene.FindObjectsOfType<game::CloudBehaviour>())
+    once(ahead(*cloud), "3h-obstacle");
 }
 
 }  // namespace
@@ -273,6 +309,8 @@ void AutopilotRun::AfterRender() {
     st->due.push_back("5-result");
   }
   DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
+  if (s == GameplayState::Flying || s == GameplayState::Landing)
+    DueLevelShots(*st->scene, st->cameraShotsTaken, st->due);
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
   // A frame seen from a close-up is no picture of the race: the race's own
   // pictures wait for the next frame.
