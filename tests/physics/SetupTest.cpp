@@ -195,6 +195,7 @@ TEST_F(Setup, DebugShapesListEveryColliderWithItsWorldSize) {
 // finds it there at once, before any step, and nothing is left at the spot
 // the template would have woken at.
 TEST_F(Setup, InstantiatePlacedJoinsTheWorldWherePut) {
+  RegisterPhysicsComponents();
   Scene store;
   store.isTemplateStore = true;
   GameObject* tpl = store.CreateObject("coin");
