@@ -364,22 +364,22 @@ def renderer(mesh, material, shadows=True):
             {"type": "MeshRenderer", "materials": [material], "castShadows": shadows}]
 
 
-def collider(spec):
-    kind = spec[0]
+def collider(shape):
+    kind = shape[0]
     if kind == "box":
-        return {"type": "BoxCollider", "enabled": False, "center": list(spec[1]), "size": list(spec[2])}
+        return {"type": "BoxCollider", "enabled": False, "center": list(shape[1]), "size": list(shape[2])}
     if kind == "sphere":
-        return {"type": "SphereCollider", "enabled": False, "center": list(spec[1]), "radius": spec[2]}
-    return {"type": "CapsuleCollider", "enabled": False, "center": list(spec[1]), "radius": spec[2],
-            "height": spec[3], "direction": 1}
+        return {"type": "SphereCollider", "enabled": False, "center": list(shape[1]), "radius": shape[2]}
+    return {"type": "CapsuleCollider", "enabled": False, "center": list(shape[1]), "radius": shape[2],
+            "height": shape[3], "direction": 1}
 
 
-def joint(spec, parent_id):
-    if spec[0] == "hinge":
-        return {"type": "HingeJoint", "enabled": False, "connectedBody": {"object": parent_id}, "axis": list(spec[1]),
-                "useLimits": True, "minAngle": spec[2], "maxAngle": spec[3]}
-    return {"type": "ConeTwistJoint", "enabled": False, "connectedBody": {"object": parent_id}, "axis": list(spec[1]),
-            "swingAxis": list(spec[2]), "swingLimit1": spec[3], "swingLimit2": spec[4], "twistLimit": spec[5]}
+def joint(limits, parent_id):
+    if limits[0] == "hinge":
+        return {"type": "HingeJoint", "enabled": False, "connectedBody": {"object": parent_id}, "axis": list(limits[1]),
+                "useLimits": True, "minAngle": limits[2], "maxAngle": limits[3]}
+    return {"type": "ConeTwistJoint", "enabled": False, "connectedBody": {"object": parent_id}, "axis": list(limits[1]),
+            "swingAxis": list(limits[2]), "swingLimit1": limits[3], "swingLimit2": limits[4], "twistLimit": limits[5]}
 
 
 def build_body(name, ids, physics, colored, bone_ids):
@@ -493,7 +493,7 @@ def racer_prefab(settings):
             {"type": "Animator", "controller": "Animations/Crown"},
             {"type": "CrownBehaviour", "enabled": False, "character": {"object": 1}, "animator": {"object": 4},
              "gliderPivot": {"object": 2}, "gliderOffset": [0, 0.75, -0.1], "gliderScale": 1.0,
-             "characterPivot": {"object": pose_bones["Head"]}, "characterOffset": [0, 0.4, 0],
+             "characterPivot": {"object": pose_bones["Head"]}, "characterOffset": [0, 0.31, 0],
              "characterScale": 0.8, "scaleSpeed": 6.0, "offsetSpeed": 5.0}],
         "children": [crown_model]}
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the level's scenery models into assets/Meshes/Scenery/: floor props
-(trees, a bush, rocks, houses, a hill), a cloud, a ridge of far hills for the
+(trees, a bush, rocks, houses, a hill, a snow-capped peak), a cloud, a ridge of far hills for the
 background ring and a bird. Every model is low-poly and flat-shaded (one
 normal per face) and carries its colours as vertex colours, so one white
 material draws them all and a theme can tint them. Each file holds one mesh
@@ -226,6 +226,27 @@ def hill(rng):
     return m
 
 
+def snow_peak(rng):
+    """A steep rocky peak with snow on its upper half, for the snowy theme."""
+    m = MeshData()
+    rock, snow = (0.52, 0.57, 0.66, 1), (0.96, 0.97, 1.0, 1)
+    sides, rows, radius, height = 9, 5, 7.0, 10.0
+    rings = []
+    for r in range(rows):
+        t = r / rows
+        rings.append(ring(radius * (1 - t) ** 1.2, height * t, sides, 0.4 * r, 0, 0, 0.18 if r else 0.0, rng))
+    top = (rng.uniform(-0.6, 0.6), height, rng.uniform(-0.6, 0.6))
+    for k in range(rows - 1):
+        a, b = rings[k], rings[k + 1]
+        tone = snow if k >= 2 else rock
+        for i in range(sides):
+            j = (i + 1) % sides
+            m.quad(a[i], a[j], b[j], b[i], shade(tone, 0.86 + 0.05 * k + rng.uniform(-0.04, 0.04)))
+    for i in range(sides):
+        m.tri(rings[-1][i], rings[-1][(i + 1) % sides], top, shade(snow, 1.04))
+    return m
+
+
 def cloud(rng):
     m = MeshData()
     white = (1, 1, 1, 1)
@@ -277,12 +298,12 @@ def bird(rng):
 
 # Floor props are sunk a little into the ground, so that no face of theirs
 # (a house's floor, a hill's rim) lies in the ground's plane.
-SUNK = {"Pine", "Round Tree", "Poplar", "Bush", "Rock", "Boulders", "House", "Barn", "Hill"}
+SUNK = {"Pine", "Round Tree", "Poplar", "Bush", "Rock", "Boulders", "House", "Barn", "Hill", "Snow Peak"}
 
 MODELS = {
     "Pine": pine, "Round Tree": round_tree, "Poplar": poplar, "Bush": bush, "Rock": rock,
     "Boulders": boulders, "House": house, "Barn": barn, "Hill": hill, "Cloud": cloud,
-    "Far Hills": far_hills, "Bird": bird,
+    "Far Hills": far_hills, "Bird": bird, "Snow Peak": snow_peak,
 }
 
 

@@ -67,6 +67,31 @@ const std::vector<Option>& Table() {
          o.record = v;
          return true;
        }},
+      {"--level", "L", "with --races: play every race at level L (as the race lines count it: 0 is the first) on a profile in memory; a win does not move it on",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.level, "--level", e); }},
+      {"--speed-level", "N", "with --races: the user's speed upgrade level for every race",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.speedLevel, "--speed-level", e); }},
+      {"--boost-level", "N", "with --races: the user's boost upgrade level for every race",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.boostLevel, "--boost-level", e); }},
+      {"--matched", nullptr, "with --races: the user's upgrades at the middle of the rivals' ranges at the level (a --speed-level or --boost-level given wins)",
+       [](SimOptions& o, const std::string&, std::string&) {
+         o.matched = true;
+         return true;
+       }},
+      {"--racers", nullptr, "with --races: follow every racer to its end; after each race line a line per racer and the gap at the landing line, after the summary the rivals' passes and kills per kind of node",
+       [](SimOptions& o, const std::string&, std::string&) {
+         o.racers = true;
+         return true;
+       }},
+      {"--cohort", "N", "with --races M: N players (seeds S, S+1, ...) of M races each on fresh profiles, buying upgrades between races; a line per player and a summary",
+       [](SimOptions& o, const std::string& v, std::string& e) { return ReadCount(v, o.cohort, "--cohort", e); }},
+      {"--shop", "POLICY", "with --cohort: what the players buy between races: cheapest (the cheapest affordable, until none is), speed (speed only) or none",
+       [](SimOptions& o, const std::string& v, std::string& e) {
+         o.shop = v;
+         if (v == "cheapest" || v == "speed" || v == "none") return true;
+         e = "--shop is one of cheapest, speed or none, got \"" + v + "\"";
+         return false;
+       }},
       {"--verbose", nullptr, "print information lines of the log",
        [](SimOptions& o, const std::string&, std::string&) {
          o.verbose = true;
@@ -114,6 +139,10 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions& out, std::st
   }
   if (!out.help && out.scene.empty() && out.script.empty() && out.races == 0 && out.scenario.empty()) {
     error = "one of --scene NAME, --script FILE, --races N or --scenario FILE is needed";
+    return false;
+  }
+  if (out.cohort > 0 && out.races == 0) {
+    error = "--cohort N needs --races M (the races each player plays)";
     return false;
   }
   return true;

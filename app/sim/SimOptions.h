@@ -19,6 +19,13 @@ struct SimOptions {
   int seed = 1;         // --seed S: seeds a simulated run of races
   std::string scenario; // --scenario FILE: play a race scenario and check its expectations
   std::string record;   // --record DIR: write each of --races as a scenario that replays it
+  int level = -1;       // --level L: every race at level L, on a profile in memory
+  int speedLevel = -1;  // --speed-level N: the user's speed upgrade level
+  int boostLevel = -1;  // --boost-level N: the user's boost upgrade level
+  bool matched = false; // --matched: the middle of the rivals' upgrade ranges at the level
+  bool racers = false;  // --racers: a line per racer, the gap at the landing line, node kills
+  int cohort = 0;       // --cohort N: N players of --races races each, shopping between races
+  std::string shop = "cheapest";  // --shop POLICY: cheapest, speed or none
 };
 
 // Reads argv into `out`; false with `error` set when something is wrong.

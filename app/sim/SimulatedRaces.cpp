@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,13 +21,19 @@
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/autopilot/RaceRecorder.h"
 #include "game/GameComponents.h"
+#include "game/level/LevelManager.h"
+#include "game/progression/GameManager.h"
+#include "game/progression/UpgradeManager.h"
 
 namespace updraft::sim {
 
 namespace {
 
 // The local date and time of a simulated run: a fixed day picked by the
-// seed, moving with game time.
+// seed, moving with game time, so the same seed plays the same races. The
+// UTC clock, which only the offline earnings read, is the machine's: a run
+// on a saved profile leaves the real time of its end behind, and the next
+// game started on that profile pays no made-up absence.
 class SimulatedClock : public ClockSource {
  public:
   explicit SimulatedClock(int32_t seed)
@@ -31,68 +41,254 @@ class SimulatedClock : public ClockSource {
   int64_t NowTicks() override {
     return base_ + static_cast<int64_t>(static_cast<double>(Time::time()) * Clock::kTicksPerSecond);
   }
+  int64_t UtcNowTicks() override { return machine_->UtcNowTicks(); }
 
  private:
   int64_t base_;
+  std::shared_ptr<ClockSource> machine_ = Clock::Machine();
 };
 
-}  // namespace
+// The middle of the rivals' upgrade ranges at a level, over every record
+// of the level (rounded down).
+struct Matched {
+  int32_t speed = 0, boost = 0;
+};
+Matched MatchedUpgrades(int32_t level) {
+  game::LevelManager::Initialize(false);
+  Matched m;
+  const auto& levels = game::LevelManager::levels;
+  if (!levels || levels->empty()) return m;
+  auto it = levels->find(std::min(level, levels->rbegin()->first));
+  if (it == levels->end() || it->second.empty()) return m;
+  int32_t smin = INT32_MAX, smax = 0, bmin = INT32_MAX, bmax = 0;
+  for (const game::LevelData& d : it->second) {
+    smin = std::min(smin, d.aiData.speedStatus.levelRange->min);
+    smax = std::max(smax, d.aiData.speedStatus.levelRange->max);
+    bmin = std::min(bmin, d.aiData.boostStatus.levelRange->min);
+    bmax = std::max(bmax, d.aiData.boostStatus.levelRange->max);
+  }
+  m.speed = (smin + smax) / 2;
+  m.boost = (bmin + bmax) / 2;
+  return m;
+}
 
-int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
-  std::unique_ptr<game::Autopilot> pilot = game::Autopilot::Make(options.autopilot, static_cast<uint32_t>(options.seed));
-  if (!pilot) {
-    std::string names;
-    for (const auto& n : game::Autopilot::Names()) names += (names.empty() ? "" : ", ") + n;
-    Log::Error("updraft-sim: no autopilot called \"{}\" (there are: {})", options.autopilot, names);
-    return 2;
-  }
-  if (!options.useSavedProfile) StaticState::ResetAll();
-  if (!Resources::IsSafePath(options.scene)) {
-    Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
-    return 1;
-  }
+// Sets the profile's level and upgrade levels (each only where asked).
+void SetProfile(int32_t level, int32_t speed, int32_t boost) {
+  game::UserData& user = game::GameManager::User();
+  if (level >= 0 && user.level != level) user.Change(game::ProfileChange{.levelsAdded = level - user.level});
+  if (speed >= 0 && user.upgradeData.speedLevel != speed)
+    user.Change(game::ProfileChange{.setsUpgrade = true, .upgradeType = game::UpgradeType::Speed, .upgradeLevel = speed});
+  if (boost >= 0 && user.upgradeData.boostLevel != boost)
+    user.Change(game::ProfileChange{.setsUpgrade = true, .upgradeType = game::UpgradeType::Boost, .upgradeLevel = boost});
+}
+
+// One run of races on the scene, each reported as it ends. Returns the exit
+// code as RunSimulatedRaces does.
+int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::Autopilot> pilot,
+              game::AutopilotRaces::Options raceOptions, const std::string& recordDir,
+              const std::function<void(const game::RaceResult&)>& onRace, std::vector<game::RaceResult>* all) {
   game::PrepareGameRuntime();
-  Random::InitState(options.seed);
-  Clock::Set(std::make_shared<SimulatedClock>(options.seed));
+  Random::InitState(seed);
+  Clock::Set(std::make_shared<SimulatedClock>(seed));
 
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
-  if (!options.recordDir.empty()) {
+  if (!recordDir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(options.recordDir, ec);
-    if (ec || !std::filesystem::is_directory(options.recordDir)) {
-      Log::Error("updraft-sim: cannot make the folder \"{}\" for --record", options.recordDir);
+    std::filesystem::create_directories(recordDir, ec);
+    if (ec || !std::filesystem::is_directory(recordDir)) {
+      Log::Error("updraft-sim: cannot make the folder \"{}\" for --record", recordDir);
+      Clock::Set(nullptr);
       return 1;
     }
     // Before the scene loads: it must see each race before it is built.
     auto& recorder = scene->GetOrAddSystem<game::RaceRecorder>();
-    recorder.onRace = [&options, &recorder](const game::Scenario& race) {
+    recorder.onRace = [recordDir, &recorder](const game::Scenario& race) {
       const std::string file =
-          (std::filesystem::path(options.recordDir) / fmt::format("race-{:03}.scenario", recorder.racesRecorded())).string();
+          (std::filesystem::path(recordDir) / fmt::format("race-{:03}.scenario", recorder.racesRecorded())).string();
       if (!race.Save(file)) Log::Error("updraft-sim: could not write {}", file);
     };
   }
-  if (!LoadSceneFile(*scene, options.scene)) {
+  if (!LoadSceneFile(*scene, sceneName)) {
     Clock::Set(nullptr);
     return 1;
   }
   auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
-  game::AutopilotRaces::Options raceOptions;
-  raceOptions.races = options.races;
-  races.onRaceEnd = [out](const game::RaceResult& r) {
-    fmt::print(out, "{}\n", r.Line());
-    std::fflush(out);
-  };
+  races.onRaceEnd = onRace;
   races.Configure(std::move(pilot), raceOptions);
 
   // A guard far beyond any race: every race ends by its own time limit.
-  const double limit =
-      (raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0) * (static_cast<double>(options.races) + 1.0);
+  const double perRace = raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0 +
+                         (raceOptions.watchRacers ? raceOptions.racersWait : 0.0f);
+  const double limit = perRace * (static_cast<double>(raceOptions.races) + 1.0);
   while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
-  fmt::print(out, "{}\n", game::RaceSummary(races.results()));
-  std::fflush(out);
+  if (all) *all = races.results();
+  // The app closes as a player's would: the departure time stored is the
+  // run's end, not its start.
+  scene->ApplicationQuit();
   scene.reset();
   Clock::Set(nullptr);
+  return 0;
+}
+
+std::unique_ptr<game::Autopilot> MakePilot(const std::string& name, int32_t seed) {
+  std::unique_ptr<game::Autopilot> pilot = game::Autopilot::Make(name, static_cast<uint32_t>(seed));
+  if (!pilot) {
+    std::string names;
+    for (const auto& n : game::Autopilot::Names()) names += (names.empty() ? "" : ", ") + n;
+    Log::Error("updraft-sim: no autopilot called \"{}\" (there are: {})", name, names);
+  }
+  return pilot;
+}
+
+// The upgrade the shop policy buys next, if the balance covers one.
+std::optional<game::UpgradeType> NextPurchase(const std::string& policy) {
+  using game::UpgradeType;
+  const game::UserData& user = game::GameManager::User();
+  std::vector<UpgradeType> kinds;
+  if (policy == "cheapest") kinds = {UpgradeType::Speed, UpgradeType::Boost, UpgradeType::Offline_Earning};
+  else if (policy == "speed") kinds = {UpgradeType::Speed};
+  std::optional<UpgradeType> best;
+  int32_t bestPrice = 0;
+  for (UpgradeType t : kinds) {
+    if (!game::UpgradeManager::CanUpgrade(t, static_cast<float>(user.GetUpgradeLevel(t)))) continue;
+    const int32_t price = game::UpgradeManager::GetNextPrice(t);
+    if (price > user.gold) continue;
+    if (!best || price < bestPrice) {
+      best = t;
+      bestPrice = price;
+    }
+  }
+  return best;
+}
+
+template <class T>
+T Median(std::vector<T> v) {
+  if (v.empty()) return T{};
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+bool IsShopPolicy(const std::string& name) { return name == "cheapest" || name == "speed" || name == "none"; }
+
+int RunCohort(const CohortOptions& options, std::FILE* out) {
+  if (!IsShopPolicy(options.shop)) {
+    Log::Error("updraft-sim: no shop policy called \"{}\" (there are: cheapest, speed, none)", options.shop);
+    return 2;
+  }
+  if (!Resources::IsSafePath(options.scene)) {
+    Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
+    return 1;
+  }
+  std::vector<int32_t> levels, golds, upgrades, firsts;
+  int longest = 0;
+  for (int k = 0; k < options.players; ++k) {
+    const int32_t seed = options.seed + k;
+    std::unique_ptr<game::Autopilot> pilot = MakePilot(options.autopilot, seed);
+    if (!pilot) return 2;
+    StaticState::ResetAll();  // a fresh profile in memory for each player
+    int bought = 0, firstUpgrade = 0, racesPlayed = 0, stall = 0, run = 0, wins = 0;
+    int32_t runLevel = -1;
+    game::AutopilotRaces::Options raceOptions;
+    raceOptions.races = options.races;
+    raceOptions.beforeRace = [&] {
+      // Between races, at the home screen: buy while the policy finds one.
+      while (auto t = NextPurchase(options.shop)) {
+        if (!game::UpgradeManager::BuyUpgrade(*t)) break;
+        ++bought;
+        if (firstUpgrade == 0) firstUpgrade = racesPlayed;
+      }
+    };
+    auto onRace = [&](const game::RaceResult& r) {
+      ++racesPlayed;
+      if (r.level == runLevel) {
+        ++run;
+      } else {
+        runLevel = r.level;
+        run = 1;
+      }
+      stall = std::max(stall, run);
+      if (!r.crashed && r.placing == 0) ++wins;
+    };
+    const int code = PlayRaces(options.scene, seed, std::move(pilot), raceOptions, "", onRace, nullptr);
+    if (code != 0) return code;
+    const game::UserData& user = game::GameManager::User();
+    fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} wins={} first_upgrade={}\n",
+               k, user.level, user.gold, bought, user.upgradeData.speedLevel, user.upgradeData.boostLevel,
+               user.upgradeData.offlineEarningLevel, stall, wins, firstUpgrade);
+    std::fflush(out);
+    levels.push_back(user.level);
+    golds.push_back(user.gold);
+    upgrades.push_back(bought);
+    firsts.push_back(firstUpgrade);
+    longest = std::max(longest, stall);
+  }
+  fmt::print(out,
+             "cohort players={} races={} shop={} median_level={} median_gold={} median_upgrades={} longest_stall={} "
+             "first_upgrade_race={}\n",
+             options.players, options.races, options.shop, Median(levels), Median(golds), Median(upgrades), longest,
+             Median(firsts));
+  std::fflush(out);
+  return 0;
+}
+
+int RunSimulatedRaces(const SimulatedRacesOptions& options, std::FILE* out) {
+  std::unique_ptr<game::Autopilot> pilot = MakePilot(options.autopilot, options.seed);
+  if (!pilot) return 2;
+  const bool freshProfile = !options.useSavedProfile || options.level >= 0;
+  if (freshProfile) StaticState::ResetAll();
+  if (!Resources::IsSafePath(options.scene)) {
+    Log::Error("updraft-sim: \"{}\" is not a scene inside the assets folder", options.scene);
+    return 1;
+  }
+  game::AutopilotRaces::Options raceOptions;
+  raceOptions.races = options.races;
+  raceOptions.watchRacers = options.racers;
+  if (options.level >= 0 || options.speedLevel >= 0 || options.boostLevel >= 0 || options.matched) {
+    raceOptions.beforeRace = [&options] {
+      const int32_t level = options.level >= 0 ? options.level : game::GameManager::User().level;
+      int32_t speed = options.speedLevel, boost = options.boostLevel;
+      if (options.matched) {
+        const Matched m = MatchedUpgrades(level);
+        if (speed < 0) speed = m.speed;
+        if (boost < 0) boost = m.boost;
+      }
+      SetProfile(options.level, speed, boost);
+    };
+  }
+  const bool racers = options.racers;
+  auto onRace = [out, racers](const game::RaceResult& r) {
+    fmt::print(out, "{}\n", r.Line());
+    if (racers) {
+      for (const game::RacerResult& racer : r.racers) fmt::print(out, "{}\n", racer.Line());
+      fmt::print(out, "{}\n", r.GapLine());
+      fmt::print(out, "{}\n", r.TimingLine());
+    }
+    std::fflush(out);
+  };
+  std::vector<game::RaceResult> results;
+  const int code = PlayRaces(options.scene, options.seed, std::move(pilot), raceOptions, options.recordDir, onRace,
+                             &results);
+  if (code != 0) return code;
+  fmt::print(out, "{}\n", game::RaceSummary(results));
+  if (racers) {
+    for (const std::string& line : game::NodeSummary(results)) fmt::print(out, "{}\n", line);
+    // What the next level of each upgrade costs the profile as it stands.
+    using game::UpgradeManager;
+    using game::UpgradeType;
+    auto price = [](UpgradeType t) {
+      const int32_t level = game::GameManager::User().GetUpgradeLevel(t);
+      return UpgradeManager::CanUpgrade(t, static_cast<float>(level)) ? fmt::format("{}", UpgradeManager::GetNextPrice(t))
+                                                                       : std::string("max");
+    };
+    fmt::print(out, "shop speed={} boost={} offline={} speed_price={} boost_price={} offline_price={}\n",
+               game::GameManager::User().upgradeData.speedLevel, game::GameManager::User().upgradeData.boostLevel,
+               game::GameManager::User().upgradeData.offlineEarningLevel, price(UpgradeType::Speed),
+               price(UpgradeType::Boost), price(UpgradeType::Offline_Earning));
+  }
+  std::fflush(out);
   return 0;
 }
 

@@ -58,6 +58,16 @@ int Run(const SimOptions& options) {
     race.useSavedProfile = !options.dataDir.empty();
     return RunScriptedRace(race, stdout);
   }
+  if (options.cohort > 0) {
+    CohortOptions cohort;
+    cohort.players = options.cohort;
+    cohort.races = options.races;
+    cohort.shop = options.shop;
+    cohort.autopilot = options.autopilot;
+    cohort.seed = options.seed;
+    if (!options.scene.empty()) cohort.scene = ScenePath(options.scene);
+    return RunCohort(cohort, stdout);
+  }
   if (options.races > 0) {
     SimulatedRacesOptions races;
     races.races = options.races;
@@ -66,6 +76,11 @@ int Run(const SimOptions& options) {
     if (!options.scene.empty()) races.scene = ScenePath(options.scene);
     races.useSavedProfile = !options.dataDir.empty();
     races.recordDir = options.record;
+    races.level = options.level;
+    races.speedLevel = options.speedLevel;
+    races.boostLevel = options.boostLevel;
+    races.matched = options.matched;
+    races.racers = options.racers;
     return RunSimulatedRaces(races, stdout);
   }
 

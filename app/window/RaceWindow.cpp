@@ -75,36 +75,96 @@ void DueCameraShots(const Scene& scene, std::vector<std::string>& taken, std::ve
     once(dirt->particle() && dirt->particle()->isEmitting() && dirt->particle()->elapsed() >= 0.6f, "3e-dirt");
 }
 
-// What the level does around the user's racer, each once a race: coins
-// flying to its hips, a ring it has just taken in its new colour, and a bird
-// or a cloud obstacle of its line a little ahead of it (or a bird chasing it).
+// The level around the user's racer, each once a race: coins flying to its
+// hips, a ring of its line just before and just after it takes it (the
+// ring's colour changes), and a bird or storm cloud of its line ahead of it
+// (and the bird once it chases).
 void DueLevelShots(const Scene& scene, std::vector<std::string>& taken, std::vector<std::string>& due) {
   auto user = GameplayManager::UserPlayer();
   const game::CharacterBehaviour* racer = user ? user->character.get() : nullptr;
   if (!racer) return;
+  const game::CharacterState s = racer->behaviourState;
+  if (s != game::CharacterState::Flying && s != game::CharacterState::Landing) return;
   auto once = [&](bool ready, const std::string& name) {
     if (!ready || std::find(taken.begin(), taken.end(), name) != taken.end()) return;
     taken.push_back(name);
     due.push_back(name);
   };
   const Vec3 at = racer->transform().position();
+  // How far ahead along the race (x) a thing of the user's line stands, or
+  // a large negative number when it is on another line.
+  auto aheadOnLine = [&](const Vec3& p) { return std::abs(p.z - at.z) < 3.0f ? p.x - at.x : -1e9f; };
+  int flying = 0;
   for (const game::CoinBehaviour* coin : scene.FindObjectsOfType<game::CoinBehaviour>())
-    once(coin->collectTarget.get() == racer &&
-             glm::distance(coin->transform().position(), coin->FollowTarget()) > 0.7f,
-         "3f-coins");
+    if (coin->gameObject().activeInHierarchy() && coin->hasCollected && coin->collectTarget.get() == racer &&
+        glm::length(coin->characterOffset) > 2.0f * coin->characterCollectDistance)
+      ++flying;
+  once(flying > 0, "3f-coins");
   for (const game::BoostRingBehaviour* ring : scene.FindObjectsOfType<game::BoostRingBehaviour>()) {
-    const Vec3 r = ring->transform().position();
-    once(ring->hasCollected && at.x - r.x > 0.5f && at.x - r.x < 3.0f && std::abs(at.z - r.z) < 3.0f, "3g-ring");
+    const float ahead = aheadOnLine(ring->transform().position());
+    once(!ring->hasCollected && ahead > 6.0f && ahead < 9.0f, "3g-ring-ahead");
+    const bool aheadShot = std::find(taken.begin(), taken.end(), "3g-ring-ahead") != taken.end();
+    once(aheadShot && ring->hasCollected && ahead < -1.0f && ahead > -4.0f, "3g-ring-taken");
   }
-  auto ahead = [&](const game::ObstacleBehaviour& o) {
-    const float dx = o.transform().position().x - at.x;
-    return o.IsUserEffect() && dx > 6.0f && dx < 30.0f;
-  };
-  for (const game::BirdBehaviour* bird : scene.FindObjectsOfType<game::BirdBehaviour>())
-    once(bird->target.get() == racer || ahead(*bird), "3h-obstacle");
-  for (const game::CloudBehaviour* cloud : scene.FindObjectsOfType<game::CloudBehaviour>())
-    once(ahead(*cloud), "3h-obstacle");
+  for (const game::BirdBehaviour* bird : scene.FindObjectsOfType<game::BirdBehaviour>()) {
+    if (!bird->IsUserEffect()) continue;
+    const float ahead = bird->transform().position().x - at.x;
+    once(bird->searchingTarget && ahead > 10.0f && ahead < 18.0f, "3h-bird");
+    once(bird->target.get() == racer, "3h-bird-chase");
+  }
+  for (const game::CloudBehaviour* cloud : scene.FindObjectsOfType<game::CloudBehaviour>()) {
+    if (!cloud->IsUserEffect()) continue;
+    const float ahead = cloud->transform().position().x - at.x;
+    once(cloud->searchingTarget && ahead > 10.0f && ahead < 18.0f, "3h-cloud");
+  }
 }
+
+// The pilot of a screenshot run's crash race, wrapped round the crashing
+// pilot: before it lets go it shows the screen effects a player meets. It
+// climbs after the first bird waiting on its line until the bird strikes,
+// then climbs above the ceiling into the fog for a while; then it lets go
+// for good and the racer dives into the ground. Other races fly as `inner`.
+class ScreenEffectsAutopilot : public game::Autopilot {
+ public:
+  ScreenEffectsAutopilot(std::unique_ptr<game::Autopilot> inner, const CrashingAutopilot& crashing, Scene& scene)
+      : inner_(std::move(inner)), crashing_(crashing), scene_(scene) {}
+  std::string_view name() const override { return inner_->name(); }
+  void BeginRace() override {
+    struck_ = false;
+    fogSeconds_ = 0.0f;
+    inner_->BeginRace();
+  }
+  bool Decide(const game::CharacterBehaviour& racer) override {
+    if (!crashing_.crashThisRace || racer.behaviourState != game::CharacterState::Flying) return inner_->Decide(racer);
+    const Vec3 at = racer.transform().position();
+    if (!struck_) {
+      // The nearest bird still waiting ahead on the user's line.
+      const game::BirdBehaviour* next = nullptr;
+      for (const game::BirdBehaviour* bird : scene_.FindObjectsOfType<game::BirdBehaviour>()) {
+        if (!bird->IsUserEffect() || bird->target) continue;
+        const float ahead = bird->transform().position().x - at.x;
+        if (ahead < 1.0f || ahead > 90.0f) continue;
+        if (!next || ahead < next->transform().position().x - at.x) next = bird;
+      }
+      for (const game::CameraDirt* dirt : scene_.FindObjectsOfType<game::CameraDirt>())
+        if (dirt->particle() && dirt->particle()->isEmitting()) struck_ = true;
+      if (next && !struck_) return at.y < next->transform().position().y;
+      struck_ = true;  // no bird ahead (or it has struck): on to the fog
+    }
+    if (fogSeconds_ < 2.5f) {
+      if (racer.IsOverHeight()) fogSeconds_ += Time::deltaTime();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unique_ptr<game::Autopilot> inner_;
+  const CrashingAutopilot& crashing_;
+  Scene& scene_;
+  bool struck_ = false;
+  float fogSeconds_ = 0.0f;
+};
 
 }  // namespace
 
@@ -113,7 +173,7 @@ void DueLevelShots(const Scene& scene, std::vector<std::string>& taken, std::vec
 // ---------------------------------------------------------------------------
 namespace {
 
-// The real local clock, read once a tick.
+// The real clock, local and UTC, read once a tick.
 class ClockPerTick : public SceneSystem {
  public:
   ClockPerTick() { Sample(); }
@@ -121,12 +181,19 @@ class ClockPerTick : public SceneSystem {
   void BeginTick(Scene&) override { Sample(); }
 
  private:
+  class Held : public ClockSource {
+   public:
+    int64_t NowTicks() override { return local; }
+    int64_t UtcNowTicks() override { return utc; }
+    int64_t local = 0, utc = 0;
+  };
   void Sample() {
-    Clock::Set(nullptr);
-    held_->SetTicks(Clock::NowTicks());
+    held_->local = machine_->NowTicks();
+    held_->utc = machine_->UtcNowTicks();
     Clock::Set(held_);
   }
-  std::shared_ptr<FakeClock> held_ = std::make_shared<FakeClock>();
+  std::shared_ptr<ClockSource> machine_ = Clock::Machine();
+  std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 // Pushes the script's presses and releases into SDL's queue at the end of
@@ -228,7 +295,7 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
   if (!options.shotsDir.empty()) {
     auto crashing = std::make_unique<CrashingAutopilot>(std::move(pilot));
     state_->crashing = crashing.get();
-    pilot = std::move(crashing);
+    pilot = std::make_unique<ScreenEffectsAutopilot>(std::move(crashing), *state_->crashing, scene);
     state_->closeUps = &scene.GetOrAddSystem<BodyCloseUps>();
   }
   game::AutopilotRaces::Options raceOptions;
@@ -252,11 +319,12 @@ bool AutopilotRun::Start(Scene& scene, const AutopilotOptions& options) {
         st->framesWaiting = 0;
         if (st->closeUps) st->closeUps->BeginRace();
         if (st->crashing) {
-          // A run of pictures shows a crash: the last race crashes if none has.
+          // A run of pictures shows a crash: the last race crashes if none
+          // has. A run of one race is flown whole (coins, rings, landing).
           const auto& done = st->races->results();
           const bool last = static_cast<int>(done.size()) + 1 >= st->options.races;
           const bool crashed = std::any_of(done.begin(), done.end(), [](const auto& r) { return r.crashed; });
-          st->crashing->crashThisRace = last && !crashed;
+          st->crashing->crashThisRace = st->options.races > 1 && last && !crashed;
         }
         break;
       case GameplayState::Flying: {
@@ -309,8 +377,7 @@ void AutopilotRun::AfterRender() {
     st->due.push_back("5-result");
   }
   DueCameraShots(*st->scene, st->cameraShotsTaken, st->due);
-  if (s == GameplayState::Flying || s == GameplayState::Landing)
-    DueLevelShots(*st->scene, st->cameraShotsTaken, st->due);
+  DueLevelShots(*st->scene, st->cameraShotsTaken, st->due);
   const int race = static_cast<int>(st->races->results().size()) + (RaceOver(s) ? 0 : 1);
   // A frame seen from a close-up is no picture of the race: the race's own
   // pictures wait for the next frame.

@@ -35,14 +35,21 @@ Scene* RaceScene() {
 }
 
 void ThemeApply(benchmark::State& state) {
-  RaceScene();
+  Scene* scene = RaceScene();
   const auto& themes = game::ThemeManager::LevelThemes();
   size_t i = 0;
   for (auto _ : state) {
     if (!themes.empty()) game::ThemeManager::SetTheme(themes[i++ % themes.size()]);
     game::ThemeManager::SetPlayerTheme();
+    // The frame the race set-up ends in, untimed: it removes the previous
+    // theme's ground tiles and scenery, as the game does, so every apply
+    // starts from one dressed race and not from all the earlier ones.
+    state.PauseTiming();
+    scene->Tick(Time::kTickSeconds, false);
+    state.ResumeTiming();
   }
   state.counters["themes"] = static_cast<double>(themes.size());
+  state.counters["objects"] = static_cast<double>(scene->objectCount());
 }
 BENCHMARK(ThemeApply)->Name("theme.apply_ms")->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

@@ -89,6 +89,8 @@ void Clock::Set(std::shared_ptr<ClockSource> source) {
   Source() = source ? std::move(source) : std::make_shared<RealClock>();
 }
 
+std::shared_ptr<ClockSource> Clock::Machine() { return std::make_shared<RealClock>(); }
+
 bool Clock::IsValid(const DateTime& d) {
   return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
          d.day <= DaysInMonth(d.year, d.month) && d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 &&

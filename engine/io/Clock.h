@@ -52,6 +52,8 @@ class Clock {
   static int64_t UtcNowTicks();
   // Replaces the backend; null restores the real one.
   static void Set(std::shared_ptr<ClockSource> source);
+  // The machine's own clock, whatever backend is set.
+  static std::shared_ptr<ClockSource> Machine();
 
   // Calendar conversions (proleptic Gregorian, years 1..9999). Ticks of a
   // date outside that range or with an impossible day are clamped into it.

@@ -22,6 +22,7 @@ class Graphic;
 class Selectable;
 class CanvasGroup;
 class Canvas;
+class TextRow;
 
 // Maps an element's local units to screen pixels: screen = offset + p * scale.
 struct UIFrame {
@@ -73,6 +74,7 @@ class RectTransform : public Component {
   Selectable* selectable() const { return selectable_; }
   CanvasGroup* canvasGroup() const { return group_; }
   Canvas* canvas() const { return canvas_; }
+  TextRow* row() const { return row_; }
 
  private:
   friend class Graphic;
@@ -80,6 +82,7 @@ class RectTransform : public Component {
   friend class CanvasGroup;
   friend class Canvas;
   friend class UISystem;
+  friend class TextRow;
   UIRect rect_;
   UIRect screenRect_;
   UIFrame frame_;
@@ -90,6 +93,7 @@ class RectTransform : public Component {
   Selectable* selectable_ = nullptr;
   CanvasGroup* group_ = nullptr;
   Canvas* canvas_ = nullptr;
+  TextRow* row_ = nullptr;
 };
 
 }  // namespace updraft

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "engine/io/Fields.h"
 
 namespace updraft {
@@ -148,6 +150,50 @@ const std::vector<Text::PlacedGlyph>& Text::Layout(Vec2 size) {
   }
   lines_ = std::move(lines);
   return glyphs_;
+}
+
+float Text::PreferredWidth() {
+  Font* f = ResolvedFont();
+  if (f == measuredFont_ && fontSize == measuredFontSize_ && text == measuredText_) return measuredWidth_;
+  measuredFont_ = f;
+  measuredFontSize_ = fontSize;
+  measuredText_ = text;
+  measuredWidth_ = 0.0f;
+  if (!f || text.empty() || fontSize <= 0.0f) return 0.0f;
+  std::vector<uint32_t> cps;
+  DecodeUtf8(text, cps);
+  // As Layout places a line: runs of spaces fold into one, and a line ends
+  // at its last glyph's advance.
+  float widest = 0.0f, penX = 0.0f, lineW = 0.0f;
+  const Glyph* prev = nullptr;
+  bool pendingSpace = false;
+  for (uint32_t cp : cps) {
+    if (cp == '\n') {
+      widest = std::max(widest, lineW);
+      penX = lineW = 0.0f;
+      prev = nullptr;
+      pendingSpace = false;
+      continue;
+    }
+    if (cp == ' ') {
+      pendingSpace = prev != nullptr;
+      continue;
+    }
+    if (pendingSpace) {
+      const Glyph& space = f->GetGlyph(' ');
+      penX += space.advance;
+      prev = &space;
+      pendingSpace = false;
+    }
+    const Glyph& g = f->GetGlyph(cp);
+    if (prev) penX += f->Kerning(*prev, g);
+    lineW = penX + g.advance;
+    penX += g.advance;
+    prev = &g;
+  }
+  widest = std::max(widest, lineW);
+  measuredWidth_ = widest * fontSize / Font::kBaseSize;
+  return measuredWidth_;
 }
 
 void Text::Populate(UIDrawList& out, const RectTransform& rt, float alpha) {

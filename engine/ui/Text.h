@@ -41,6 +41,8 @@ class Text : public Graphic {
     UIRect box;  // canvas units from the rect's bottom-left corner
     Vec2 uvMin, uvMax;
   };
+  // The width of the longest line, unwrapped, in canvas units (cached).
+  float PreferredWidth();
   // Lays the text out in a rect of `size` units (cached until something changes).
   const std::vector<PlacedGlyph>& Layout(Vec2 size);
   const std::vector<Line>& lines() const { return lines_; }
@@ -55,6 +57,10 @@ class Text : public Graphic {
   float cachedFontSize_ = -1.0f, cachedSpacing_ = -1.0f;
   TextAnchor cachedAlign_ = TextAnchor::UpperLeft;
   bool cachedWrap_ = false;
+  // What the preferred width was measured from.
+  std::string measuredText_;
+  const Font* measuredFont_ = nullptr;
+  float measuredFontSize_ = -1.0f, measuredWidth_ = 0.0f;
 };
 
 // Decodes UTF-8; malformed bytes read as U+FFFD.

@@ -3,6 +3,7 @@
 #include "engine/ui/AnimatorSwitch.h"
 #include "engine/ui/CountUpText.h"
 #include "engine/ui/Pulse.h"
+#include "engine/ui/TextRow.h"
 
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/core/ComponentRegistry.h"
@@ -31,6 +32,7 @@ void RegisterUIComponents() {
   ComponentRegistry::Register<CountUpText>();
   ComponentRegistry::Register<Pulse>();
   ComponentRegistry::Register<PressScale>();
+  ComponentRegistry::Register<TextRow>();
   AnimatedProperties::RegisterResolver(&GroupAlpha);
 }
 

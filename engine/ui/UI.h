@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextRow.h"
 #include "engine/ui/UISystem.h"
 
 namespace updraft {

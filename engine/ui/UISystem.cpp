@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/TextRow.h"
 #include "engine/ui/UIRenderer.h"
 
 namespace updraft {
@@ -78,6 +79,7 @@ void UISystem::LayoutNode(RectTransform& rt, const UIRect& parentRect, const UIF
   rt.blocks_ = blocks;
   rt.interactable_ = interactable;
   if (Selectable* sel = rt.selectable_; sel && !sel->IsDestroyed()) sel->RefreshLook();
+  if (TextRow* row = rt.row_; row && !row->IsDestroyed() && row->enabled()) row->Arrange(r.size().x);
   if (Graphic* gr = rt.graphic_; visible && gr && !gr->IsDestroyed() && gr->enabled())
     elements_.push_back(UIElement{&rt, gr, alpha, blocks && gr->raycastTarget, sortingOrder});
   for (Transform* child : go.transform().children())

@@ -65,6 +65,7 @@ void RaceRecorder::BeginTick(Scene&) {
     add("result", result->ResultName());
     add("placing", fmt::format("{}", result->placing));
     add("coins", fmt::format("{}", result->coins));
+    add("rings", fmt::format("{}", result->rings));
     add("gold", fmt::format("{}", watch_.goldAfter()));
     add("level", fmt::format("{}", result->level));
     add("flight", fmt::format("{:.4f}", result->flight));

@@ -27,6 +27,25 @@ RaceWatch::~RaceWatch() {
   GameplayManager::OnChangeState.Unsubscribe(stateSub_);
   GameplayManager::OnGameover.Unsubscribe(gameoverSub_);
   GameplayManager::OnCrash.Unsubscribe(crashSub_);
+  StopWatchingBoosts();
+}
+
+// Each boost the user's racer starts is a ring flown through.
+void RaceWatch::WatchBoosts() {
+  auto user = GameplayManager::UserPlayer();
+  CharacterBehaviour* racer = user ? user->character.get() : nullptr;
+  if (!racer || racer == watched_.get()) return;
+  StopWatchingBoosts();
+  watched_ = racer;
+  boostSub_ = racer->OnChangeBoost.Subscribe(*racer, [this](bool on) {
+    if (on && !result_) ++current_.rings;
+  });
+}
+
+void RaceWatch::StopWatchingBoosts() {
+  if (CharacterBehaviour* racer = watched_.get(); racer && boostSub_) racer->OnChangeBoost.Unsubscribe(boostSub_);
+  boostSub_ = 0;
+  watched_ = nullptr;
 }
 
 void RaceWatch::OnState(GameplayState state) {
@@ -37,6 +56,8 @@ void RaceWatch::OnState(GameplayState state) {
     flightStart_ = -1.0f;
     setUpAt_ = Time::time();
     if (onSetUp) onSetUp();
+  } else if (state == GameplayState::Running) {
+    WatchBoosts();
   } else if (state == GameplayState::Flying) {
     flightStart_ = Time::time();
   }
@@ -53,6 +74,7 @@ void RaceWatch::End(RaceResult r) {
   endedAt_ = Time::time();
   r.flight = flightStart_ >= 0.0f ? endedAt_ - flightStart_ : 0.0f;
   goldAfter_ = GameManager::User().Gold();
+  r.gold = goldAfter_;
   result_ = r;
 }
 

@@ -2,7 +2,8 @@
 // Watches one race from its set-up to its end for the scenario runner and
 // the race recorder, so both read a race the same way: when it was set up,
 // when the user's racer took off, and how it ended (placing, landing grade or
-// crash, coins, flight time, the balance after payment).
+// crash, coins, boost rings flown through, flight time, the balance after
+// payment).
 //
 // It subscribes when made: made before the scene's race manager starts, its
 // set-up handler runs before the race is built (handlers run in subscription
@@ -11,10 +12,13 @@
 #include <optional>
 
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/core/GameplayState.h"
 
 namespace updraft::game {
+
+class CharacterBehaviour;
 
 class RaceWatch {
  public:
@@ -37,13 +41,16 @@ class RaceWatch {
  private:
   void OnState(GameplayState state);
   void End(RaceResult r);
+  void WatchBoosts();
+  void StopWatchingBoosts();
 
   std::optional<RaceResult> result_;
   RaceResult current_;
   float setUpAt_ = 0.0f, flightStart_ = -1.0f, endedAt_ = 0.0f;
   int32_t goldAfter_ = 0;
   float heightAtEnd_ = 0.0f;
-  Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0;
+  Subscription stateSub_ = 0, gameoverSub_ = 0, crashSub_ = 0, boostSub_ = 0;
+  Ref<CharacterBehaviour> watched_;  // the racer whose boosts are counted
 };
 
 }  // namespace updraft::game

@@ -50,7 +50,7 @@ bool SplitComparison(const std::string& word, std::string& key, std::string& op,
 }
 
 const std::vector<std::string>& EndKeys() {
-  static const std::vector<std::string> keys = {"result", "placing", "coins", "gold", "level", "flight", "height"};
+  static const std::vector<std::string> keys = {"result", "placing", "coins", "rings", "gold", "level", "flight", "height"};
   return keys;
 }
 

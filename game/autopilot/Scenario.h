@@ -18,7 +18,7 @@
 // after that much game time; default 120), and, in recordings, "random A B C
 // D" (the generator's state) and "clock TICKS" (the local clock) when the
 // race was set up. End keys: result (Perfect, Good, Bad, Unknown, Crash),
-// placing, coins, gold (the balance after the race), level (the level
+// placing, coins, rings (boost rings flown through), gold (the balance after the race), level (the level
 // raced), flight (seconds from take-off to the end, to the tick), height
 // (the user's racer's height in metres when the race was decided); each with
 // =, >=, <=, > or <. Blank lines and text after '#' are ignored; any other

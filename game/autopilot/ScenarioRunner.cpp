@@ -80,6 +80,7 @@ bool CheckEnd(const Scenario::Expectation& e, const ScenarioOutcome& out, std::s
   double value = 0, tolerance = 0;
   if (e.key == "placing") value = race.placing;
   else if (e.key == "coins") value = race.coins;
+  else if (e.key == "rings") value = race.rings;
   else if (e.key == "gold") value = out.gold;
   else if (e.key == "height") value = out.height;
   else if (e.key == "level") value = race.level;
@@ -199,7 +200,7 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
     if (out.message.empty()) {
       out.passed = true;
       out.message = fmt::format("{}: passed, {} expectations held{}", scenario.name, out.checked,
-                                out.decided ? "; " + out.race.Line() + fmt::format(" gold={} height={:.2f}", out.gold, out.height) : "");
+                                out.decided ? "; " + out.race.Line() + fmt::format(" height={:.2f}", out.height) : "");
     }
     scene.reset();
   }

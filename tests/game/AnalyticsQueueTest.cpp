@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <thread>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "engine/io/JsonFields.h"
@@ -107,7 +107,7 @@ TEST_F(AnalyticsQueueTest, OnlyAcknowledgedEventsLeaveTheQueue) {
   });
   AnalyticsQueue queue(path);
   for (int i = 0; i < 3; ++i) queue.Enqueue(Json{{"n", i}});
-  AnalyticsUploader uploader(queue, CreateDefaultTransport(), UploaderSettings{server.url(), 10, 1.0, 1.0, 2000});
+  AnalyticsUploader uploader(queue, CreateDefaultTransport(), UploaderSettings{server.url(), 10, 1.0, 1.0, 60000});
   EXPECT_EQ(uploader.UploadBatch(), AnalyticsUploader::Result::Delivered);
   auto left = queue.Peek(10);
   ASSERT_EQ(left.size(), 2u);
@@ -121,34 +121,65 @@ TEST_F(AnalyticsQueueTest, AFailedUploadIsRetriedAndEveryEventArrivesOnce) {
     if (index == 0) return testing::LoopbackServer::Answer{503, "{}"};
     return testing::LoopbackServer::Answer{200, AcknowledgeAll(body)};
   });
-  UploaderSettings settings{server.url(), 4, 0.02, 0.05, 2000};
+  // Ten events a previous run left behind, so the sending thread finds them
+  // all at once and cuts the same batches every time: 4 (refused), 4 again,
+  // 4, 2. A timeout far beyond any loopback answer, so a busy machine only
+  // makes the test slower.
+  std::vector<std::string> queued;
+  {
+    AnalyticsQueue earlier(path);
+    for (int i = 0; i < 10; ++i) queued.push_back(earlier.Enqueue(Json{{"n", i}}));
+  }
+  UploaderSettings settings{server.url(), 4, 0.02, 0.05, 60000};
   AnalyticsOutbox outbox(path, CreateDefaultTransport(), settings);
-  std::set<std::string> queued;
-  for (int i = 0; i < 10; ++i) queued.insert(outbox.Add(Json{{"n", i}}));
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (outbox.queue().Count() > 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(outbox.uploader(), nullptr);
+  ASSERT_TRUE(server.WaitForRequests(4, std::chrono::seconds(120)));
+  outbox.uploader()->Stop();  // lets the last answer be read, then ends the thread
   EXPECT_EQ(outbox.queue().Count(), 0u);
 
-  auto bodies = server.bodies();
-  ASSERT_GE(bodies.size(), 2u);
-  std::map<std::string, int> received;  // by id, after de-duplication
-  int deliveries = 0;
+  const auto bodies = server.bodies();
+  ASSERT_EQ(bodies.size(), 4u) << "nothing is sent once the queue is empty";
+  std::vector<std::vector<std::string>> batches;
+  for (const auto& body : bodies) {
+    std::vector<std::string> ids;
+    const Json batch = Json::parse(body);
+    for (const auto& e : batch["events"]) ids.push_back(e["id"].get<std::string>());
+    batches.push_back(ids);
+  }
+  const std::vector<std::string> first(queued.begin(), queued.begin() + 4);
+  EXPECT_EQ(batches[0], first);
+  EXPECT_EQ(batches[1], first) << "the refused batch, again";
+  EXPECT_EQ(batches[2], std::vector<std::string>(queued.begin() + 4, queued.begin() + 8));
+  EXPECT_EQ(batches[3], std::vector<std::string>(queued.begin() + 8, queued.end()));
+
+  // What the endpoint keeps after de-duplicating by id: every event once.
+  std::map<std::string, int> received;
   for (const auto& body : bodies) {
     const Json batch = Json::parse(body);
-    for (const auto& e : batch["events"]) {
-      received[e["id"].get<std::string>()] = e["event"]["n"].get<int>();
-      ++deliveries;
-    }
+    for (const auto& e : batch["events"]) received[e["id"].get<std::string>()] = e["event"]["n"].get<int>();
   }
-  EXPECT_GT(deliveries, 10);  // the failed batch came twice
-  std::set<std::string> receivedIds;
-  for (const auto& [id, n] : received) receivedIds.insert(id);
-  EXPECT_EQ(receivedIds, queued);
-  std::set<int> numbers;
-  for (const auto& [id, n] : received) numbers.insert(n);
-  EXPECT_EQ(numbers.size(), 10u);
+  ASSERT_EQ(received.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(received[queued[static_cast<size_t>(i)]], i);
+}
+
+TEST_F(AnalyticsQueueTest, EventsQueuedWhileTheUploaderRunsAllArrive) {
+  // Queued one by one while the thread sends: how they are cut into batches
+  // depends on timing, what arrives does not.
+  testing::LoopbackServer server([](int, const std::string& body) {
+    return testing::LoopbackServer::Answer{200, AcknowledgeAll(body)};
+  });
+  AnalyticsOutbox outbox(path, CreateDefaultTransport(), UploaderSettings{server.url(), 3, 0.02, 0.05, 60000});
+  std::set<std::string> queued;
+  for (int i = 0; i < 7; ++i) queued.insert(outbox.Add(Json{{"n", i}}));
+  std::set<std::string> received;
+  for (size_t seen = 1; received.size() < queued.size(); ++seen) {
+    ASSERT_TRUE(server.WaitForRequests(seen, std::chrono::seconds(120))) << received.size() << " arrived";
+    const Json batch = Json::parse(server.bodies()[seen - 1]);
+    for (const auto& e : batch["events"]) received.insert(e["id"].get<std::string>());
+  }
+  outbox.uploader()->Stop();
+  EXPECT_EQ(received, queued);
+  EXPECT_EQ(outbox.queue().Count(), 0u);
 }
 
 TEST_F(AnalyticsQueueTest, WithoutAnEndpointNothingIsSent) {

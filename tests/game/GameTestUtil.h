@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/core/StaticState.h"
 #include "engine/io/Resources.h"
@@ -25,7 +26,8 @@ class ScratchAssets {
   ScratchAssets() : previous_(Resources::Root()) {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            ("updraft-game-" + std::string(info->test_suite_name()) + "-" + info->name());
+            ("updraft-game-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     Resources::ReleaseAll();

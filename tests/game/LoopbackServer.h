@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,6 +53,12 @@ class LoopbackServer {
     std::lock_guard lock(mutex_);
     return bodies_;
   }
+  // Waits until `count` requests have come in (their answers may still be
+  // on the way); false if `limit` passed first.
+  bool WaitForRequests(size_t count, std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return bodies_.size() >= count; });
+  }
 
  private:
   void Serve() {
@@ -79,6 +87,7 @@ class LoopbackServer {
         bodies_.push_back(body);
         index = static_cast<int>(bodies_.size()) - 1;
       }
+      arrived_.notify_all();
       Answer a = answer_(index, body);
       std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nContent-Type: application/json\r\n" +
                           "Content-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
@@ -93,6 +102,7 @@ class LoopbackServer {
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::vector<std::string> bodies_;
 };
 

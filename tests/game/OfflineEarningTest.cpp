@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include "GameTestUtil.h"
 #include "engine/anim/AnimatorController.h"
@@ -157,7 +158,7 @@ TEST_F(OfflineEarningTest, AClockSetBackTakesTimeOff) {
 }
 
 TEST_F(OfflineEarningTest, AKillAfterCollectingNeverPaysTheSameAbsenceAgain) {
-  const auto dir = std::filesystem::temp_directory_path() / "updraft-offline-kill";
+  const auto dir = std::filesystem::temp_directory_path() / ("updraft-offline-kill-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   PreferenceStore::SetDataDir(dir.string());
   auto* c = MakeController();

@@ -117,15 +117,17 @@ TEST_F(ThemeManagerTest, FirstRunDealsOneOfThreeAndStoresTheSelectionInKeyOrder)
   EXPECT_EQ(s.bakedLevel, 0);
   EXPECT_EQ(RenderSettings::fogColor.r, static_cast<float>(s.selectTheme / 10.0)) << "the drawn theme is applied";
 
-  ThemeSelection one;
-  one.selectTheme = 1;
-  one.possibleTheme = std::vector<int32_t>{0, 2};
-  one.bakedLevel = 0;
-  EXPECT_EQ(one.ToStoredText(),
+  // A first run that drew theme 1 stores exactly this.
+  int seed = 1;
+  for (; Stored().selectTheme != 1 && seed < 100; ++seed) {
+    PreferenceStore::DeleteKey(ThemeManager::ThemeTag);
+    Random::InitState(seed);
+    AtLevel(0);
+  }
+  ASSERT_EQ(Stored().selectTheme, 1);
+  EXPECT_EQ(PreferenceStore::GetString(ThemeManager::ThemeTag),
             R"({"selectTheme":1,"possibleTheme":[0,2],"bakedLevel":0,"selectGlider":0,"possivelGlider":[],"upgradeCount":0})");
-  EXPECT_EQ(ThemeSelection::FromStoredText(one.ToStoredText())->possibleTheme, one.possibleTheme);
-  const std::string stored = PreferenceStore::GetString(ThemeManager::ThemeTag);
-  EXPECT_EQ(stored.find(R"({"selectTheme":)"), 0u) << stored;
+  EXPECT_EQ(Stored().possibleTheme, (std::vector<int32_t>{0, 2})) << "read back";
 }
 
 TEST_F(ThemeManagerTest, ThemesLastTheirLevelsAndARebuildKeepsTheTheme) {

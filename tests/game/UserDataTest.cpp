@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <vector>
+#include <unistd.h>
 
 #include "GameTestUtil.h"
 #include "engine/core/Log.h"
@@ -150,7 +151,7 @@ TEST_F(UserDataTest, StoredTextHasTheKeysInFieldOrder) {
 }
 
 TEST_F(UserDataTest, ProfileSurvivesARestartThroughTheStoreFile) {
-  auto dir = std::filesystem::temp_directory_path() / "updraft-game-profile-restart";
+  auto dir = std::filesystem::temp_directory_path() / ("updraft-game-profile-restart-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   PreferenceStore::SetDataDir(dir.string());
   {
@@ -259,7 +260,7 @@ TEST_F(UserDataTest, ADamagedOrUnreadableProfileIsKeptAsideLoggedAndStartsAfresh
 }
 
 TEST_F(UserDataTest, ADamagedProfileTakesWhatItLacksFromTheLastGoodCopy) {
-  auto dir = std::filesystem::temp_directory_path() / "updraft-game-profile-backup";
+  auto dir = std::filesystem::temp_directory_path() / ("updraft-game-profile-backup-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   struct Case {
     const char* name;

@@ -12,8 +12,13 @@
 #include "engine/ui/UI.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/progression/GameManager.h"
+#include "game/progression/OfflineDate.h"
+#include "game/progression/OfflineEarningController.h"
+#include "game/progression/UpgradeManager.h"
 #include "game/core/GameplayManager.h"
+#include "game/level/LevelManager.h"
 
 namespace updraft::game {
 namespace {
@@ -141,6 +146,21 @@ TEST_F(AutopilotRacing, AimLandsOnTheStripAndTheSameSeedPlaysTheSameRaces) {
   EXPECT_EQ(Play("aim", 3, 11), first);
 }
 
+TEST_F(AutopilotRacing, AReturningPlayersPopupIsCollectedBeforeTheRace) {
+  // Away for an hour: the popup is up over the home screen when the scene starts.
+  const int64_t now = Clock::UtcNowTicks();
+  PreferenceStore::SetString(OfflineEarningController::dataKey,
+                             OfflineDate{OfflineDate::FormatUtc(now - 3600 * Clock::kTicksPerSecond), 0.0}.ToStoredText());
+  Play("aim", 1, 11);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].finished) << "the run's tap reached the race";
+  EXPECT_EQ(OfflineEarningController::uncollectedTime, 0.0) << "collected";
+  const int32_t hour = UpgradeManager::CollectOfflineEarnings(3600.0);
+  ASSERT_GT(hour, 0);
+  EXPECT_GE(results[0].gold, hour);
+  PreferenceStore::DeleteKey(OfflineEarningController::dataKey);
+}
+
 }  // namespace
 }  // namespace updraft::game
 
@@ -167,6 +187,89 @@ TEST_F(BoostUpgradeRacing, BoostLevel24AndBoostLevel0GiveDifferentRaces) {
   }
   EXPECT_GT(rings[0], 0) << "the pilot takes boost rings";
   EXPECT_NE(lines[0], lines[1]);
+}
+
+}  // namespace
+}  // namespace updraft::game
+
+namespace updraft::game {
+namespace {
+
+TEST(RacerLines, EachRacerTheGapAndTheNodesTheRivalsMet) {
+  const RacerResult user{.line = 0, .user = true, .result = "Perfect", .placing = 0, .flight = 30.126f,
+                         .landingAt = 21.5f, .crashAt = "", .passed = {"Ring_Run", "Spire"}};
+  const RacerResult downed{.line = 1, .result = "Crash", .placing = 3, .flight = 12.0f, .crashAt = "Spire",
+                           .passed = {"Ring_Run", "Spire"}};
+  const RacerResult next{.line = 2, .result = "Good", .placing = 1, .flight = 31.0f, .landingAt = 22.25f,
+                         .crashAt = "", .passed = {"Ring_Run", "Spire", "Arch"}};
+  EXPECT_EQ(user.Line(), "racer line=0 who=user result=Perfect placing=0 flight=30.13 landing=21.50 crash=none");
+  EXPECT_EQ(downed.Line(), "racer line=1 who=rival result=Crash placing=3 flight=12.00 landing=none crash=Spire");
+
+  RaceResult race;
+  race.flight = 30.126f;
+  race.raceTime = 32.5f;
+  race.reward = 40;
+  race.racers = {user, downed, next};
+  race.gap = 0.75f;
+  EXPECT_EQ(race.GapLine(), "gap seconds=0.75 first=0 next=2");
+  EXPECT_EQ(race.TimingLine(), "timing race=32.50 approach=8.63 reward=40");
+  RaceResult alone;
+  alone.racers = {downed};
+  EXPECT_EQ(alone.GapLine(), "gap seconds=none");
+  EXPECT_EQ(alone.TimingLine(), "timing race=0.00 approach=none reward=0");
+  // The user's own passes never count: the rivals' do, and every rival's
+  // race counts for the open ground and the strip.
+  EXPECT_EQ(NodeSummary({race, alone}),
+            (std::vector<std::string>{"node name=Arch passes=1 kills=0", "node name=Ring_Run passes=3 kills=0",
+                                      "node name=Spire passes=3 kills=2", "node name=ground passes=3 kills=0",
+                                      "node name=strip passes=3 kills=0"}));
+}
+
+// A watched run: every racer of each race followed to its end, and a hook
+// before each race that holds the level where a win would move it on.
+TEST_F(AutopilotRacing, WatchedRacesFollowEveryRacerAtTheLevelTheHookSets) {
+  Random::InitState(7);
+  ASSERT_TRUE(LoadSceneFile(*scene, "Scenes/Main"));
+  auto& races = scene->GetOrAddSystem<AutopilotRaces>();
+  AutopilotRaces::Options options;
+  options.races = 2;
+  options.maxRaceSeconds = 90.0f;
+  options.watchRacers = true;
+  int hooks = 0;
+  options.beforeRace = [&hooks] {
+    ++hooks;
+    UserData& user = GameManager::User();
+    user.Change(ProfileChange{.levelsAdded = 2 - user.level});
+  };
+  races.Configure(Autopilot::Make("aim", 7), options);
+  for (int tick = 0; tick < 60 * 200 && !races.done(); ++tick) Tick();
+  ASSERT_TRUE(races.done());
+  ASSERT_EQ(races.results().size(), 2u);
+  EXPECT_EQ(hooks, 2);
+  const int players = LevelManager::Settings().PlayerCount();
+  for (const RaceResult& r : races.results()) {
+    SCOPED_TRACE(r.Line());
+    EXPECT_EQ(r.level, 2);
+    ASSERT_EQ(static_cast<int>(r.racers.size()), players);
+    int users = 0;
+    for (int i = 0; i < players; ++i) {
+      const RacerResult& racer = r.racers[static_cast<size_t>(i)];
+      EXPECT_EQ(racer.line, i);
+      EXPECT_NE(racer.result, "Flying") << "each racer reached its own end: " << racer.Line();
+      EXPECT_EQ(racer.result == "Crash", !racer.crashAt.empty());
+      EXPECT_FALSE(racer.passed.empty()) << "the first node comes seconds after the take-off";
+      if (!racer.user) continue;
+      ++users;
+      EXPECT_EQ(racer.result, r.ResultName());
+      EXPECT_EQ(racer.placing, r.placing);
+      EXPECT_NEAR(racer.flight, r.flight, 0.05f);
+    }
+    EXPECT_EQ(users, 1);
+    EXPECT_GT(r.raceTime, r.flight);
+    int crossed = 0;
+    for (const RacerResult& racer : r.racers) crossed += racer.landingAt >= 0.0f ? 1 : 0;
+    EXPECT_EQ(r.gap >= 0.0f, crossed >= 2);
+  }
 }
 
 }  // namespace

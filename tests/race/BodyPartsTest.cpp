@@ -348,7 +348,16 @@ TEST_F(CharacterAnimatorTest, VictoryForTheWinnerCelebrationForTheBestLandings) 
 // ---------------------------------------------------------------------------
 // Random variants
 // ---------------------------------------------------------------------------
-TEST_F(CrownTest, DraftsPickAVariantOnEnteringTheirState) {
+// The state hooks and the cross-fade need only the animation components.
+class PoseTest : public RaceTest {
+ protected:
+  void SetUp() override {
+    RaceTest::SetUp();
+    RegisterAnimComponents();
+  }
+};
+
+TEST_F(PoseTest, DraftsPickAVariantOnEnteringTheirState) {
   RegisterAnimatorDrafts();
   struct Case {
     const char* hook;
@@ -402,7 +411,7 @@ class PoseBone : public Component {
   void Update() override { transform().SetRotation(pose); }
 };
 
-TEST_F(CrownTest, CrossFadeIsHalfWayAfterHalfItsTimeAndCallsBackOnce) {
+TEST_F(PoseTest, CrossFadeIsHalfWayAfterHalfItsTimeAndCallsBackOnce) {
   GameObject* root = scene->CreateObject("Body");
   auto* ragdoll = root->AddComponent<CharacterRagdoll>();
   auto* fader = root->AddComponent<RagdollAnimator>();
@@ -440,7 +449,7 @@ TEST_F(CrownTest, CrossFadeIsHalfWayAfterHalfItsTimeAndCallsBackOnce) {
   EXPECT_NEAR(math::Angle(bone->transform().rotation(), bone->pose), 0.0f, 0.01f);
 }
 
-TEST_F(CrownTest, ACrossFadeOfNoTimeEndsAtTheFirstFrame) {
+TEST_F(PoseTest, ACrossFadeOfNoTimeEndsAtTheFirstFrame) {
   GameObject* root = scene->CreateObject("Body");
   auto* ragdoll = root->AddComponent<CharacterRagdoll>();
   auto* fader = root->AddComponent<RagdollAnimator>();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
@@ -137,7 +139,7 @@ TEST_F(Headless, MaterialAssetsReadShaderColoursAndTexture) {
 
 TEST_F(Headless, BrokenAssetsAreLoggedAndLoadNothing) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / "updraft_render_assets";
+  fs::path root = fs::temp_directory_path() / ("updraft_render_assets_" + std::to_string(::getpid()));
   fs::create_directories(root / "Materials");
   fs::create_directories(root / "Meshes");
   std::ofstream(root / "Materials/Odd.json") << R"({"type": "Material", "data": {"shader": "Glow", "mainTexture": "Textures/None"}})";

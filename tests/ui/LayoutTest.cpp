@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "UITestUtil.h"
@@ -153,6 +154,80 @@ TEST_F(LayoutTest, TextWrapsAtTheRectWidthAndAligns) {
   text->wrap = false;
   text->Layout(rt->rect().size());
   EXPECT_EQ(text->lines().size(), 2u);
+}
+
+TEST_F(LayoutTest, PreferredWidthIsTheWidestUnwrappedLine) {
+  auto* rt = Box("Label", nullptr, Vec2(0), Vec2(4000, 400));
+  auto* text = rt->gameObject().AddComponent<Text>();
+  ASSERT_NE(text->ResolvedFont(), nullptr);
+  text->wrap = false;
+  text->fontSize = 80;
+  // Each measured without laying out, then against the lines Layout places.
+  const char* cases[] = {"1", "10", "111", "ST", "  LEVEL   12  ", "A\nWIDER LINE\nB", "WAVE"};
+  for (const char* c : cases) {
+    text->text = c;
+    const float measured = text->PreferredWidth();
+    text->Layout(rt->rect().size());
+    float widest = 0.0f;
+    for (const auto& l : text->lines()) widest = std::max(widest, l.width);
+    EXPECT_NEAR(measured, widest, 1e-3f) << '"' << c << '"';
+    EXPECT_GT(measured, 0.0f) << c;
+  }
+  text->text = "10";
+  const float at80 = text->PreferredWidth();
+  text->fontSize = 40;
+  EXPECT_NEAR(text->PreferredWidth(), at80 * 0.5f, 1e-3f) << "a new size is measured afresh";
+  text->text = "";
+  EXPECT_EQ(text->PreferredWidth(), 0.0f);
+}
+
+// A placing line as the race screens author it: a big number, beside it a
+// suffix stacked over a caption.
+TEST_F(LayoutTest, TextRowCentresItsChildrenByTheirTextWidths) {
+  auto* row = Box("Row", nullptr, Vec2(0), Vec2(900, 200));
+  auto* line = row->gameObject().AddComponent<TextRow>();
+  line->spacing = 20;
+  line->alignment = 0.5f;
+  auto* numberRt = Element("Number", &row->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0), Vec2(80, 0));
+  auto* number = numberRt->gameObject().AddComponent<Text>();
+  number->fontSize = 200;
+  number->wrap = false;
+  auto* suffixRt = Element("Suffix", &row->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0), Vec2(100, 0));
+  auto* initials = Element("Initials", &suffixRt->gameObject(), Vec2(0, 0.5f), Vec2(1), Vec2(0), Vec2(0))
+                       ->gameObject().AddComponent<Text>();
+  initials->fontSize = 90;
+  initials->text = "ST";
+  auto* caption = Element("Caption", &suffixRt->gameObject(), Vec2(0), Vec2(1, 0.5f), Vec2(0), Vec2(0))
+                      ->gameObject().AddComponent<Text>();
+  caption->fontSize = 50;
+  caption->text = "PLACE";
+  auto* hidden = Element("Hidden", &row->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0), Vec2(300, 0));
+  hidden->gameObject().SetActive(false);
+  auto* badge = Element("Badge", &row->gameObject(), Vec2(0), Vec2(0, 1), Vec2(0), Vec2(60, 0));
+
+  const float left = 540.0f - 450.0f;
+  for (const char* n : {"1", "10", "111"}) {
+    number->text = n;
+    ui->Layout();
+    const float wn = number->PreferredWidth();
+    const float ws = std::max(initials->PreferredWidth(), caption->PreferredWidth());
+    const float total = wn + 20 + ws + 20 + 60;
+    EXPECT_NEAR(line->contentWidth(), total, 1e-2f) << n;
+    const float x0 = left + (900.0f - total) * 0.5f;
+    ExpectRect(numberRt->screenRect(), Vec2(x0, 860), Vec2(x0 + wn, 1060), std::string(n) + " number");
+    ExpectRect(suffixRt->screenRect(), Vec2(x0 + wn + 20, 860), Vec2(x0 + wn + 20 + ws, 1060), std::string(n) + " suffix");
+    ExpectRect(badge->screenRect(), Vec2(x0 + wn + ws + 40, 860), Vec2(x0 + total, 1060), std::string(n) + " badge");
+  }
+  // Flush left and right, and a child that takes no room once switched off.
+  badge->gameObject().SetActive(false);
+  const float wn = number->PreferredWidth();
+  line->alignment = 0.0f;
+  ui->Layout();
+  EXPECT_NEAR(numberRt->screenRect().min.x, left, 1e-2f);
+  line->alignment = 1.0f;
+  ui->Layout();
+  EXPECT_NEAR(suffixRt->screenRect().max.x, left + 900.0f, 1e-2f);
+  EXPECT_NEAR(line->contentWidth(), wn + 20 + std::max(initials->PreferredWidth(), caption->PreferredWidth()), 1e-2f);
 }
 
 TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {

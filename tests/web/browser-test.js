@@ -120,12 +120,16 @@ async function replayNatively(url) {
     }),
     '/replay/script.txt': fs.readFileSync(path.join(root, 'tests/web/replay-finger.txt'), 'utf8'),
   };
-  const phone = await launchPhone();
+  // The race is played one tick a frame, so its pictures are what costs on
+  // a slow machine: a small canvas (one device pixel a point, half a pixel
+  // drawn) keeps a software rasteriser's frames short. The wait is only a
+  // cap for a page that never ends.
+  const phone = await launchPhone({ deviceScaleFactor: 1 });
   let recorded = null;
   try {
     await phone.page.addInitScript((f) => { window.updraftFiles = f; }, files);
-    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile');
-    await waitFor(phone.page, () => window.updraftPage.exitCode !== null, 240000);
+    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile&pixel-ratio=0.5');
+    await waitFor(phone.page, () => window.updraftPage.exitCode !== null, 900000);
     recorded = await phone.page.evaluate(() => {
       try {
         return Module.FS.readFile('/replay/race.scenario', { encoding: 'utf8' });
