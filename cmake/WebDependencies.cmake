@@ -44,7 +44,7 @@ set(TINYGLTF_INCLUDE_DIR "${_stage}")
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 target_include_directories(PkgConfig::BULLET SYSTEM INTERFACE "${UPDRAFT_WEB_PREFIX}/include/bullet")
 target_link_libraries(PkgConfig::BULLET INTERFACE
-  "${UPDRAFT_WEB_PREFIX}/lib/libBulletSoftBody.a" "${UPDRAFT_WEB_PREFIX}/lib/libBulletDynamics.a"
+  "${UPDRAFT_WEB_PREFIX}/lib/libBulletDynamics.a"
   "${UPDRAFT_WEB_PREFIX}/lib/libBulletCollision.a" "${UPDRAFT_WEB_PREFIX}/lib/libLinearMath.a")
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)

@@ -40,6 +40,7 @@
 #include "app/window/PageProbe.h"
 #endif
 #include "game/GameComponents.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/services/VibrationController.h"
 
 using namespace updraft;
@@ -58,6 +59,7 @@ struct Options {
   int seed = 1;
   std::string shots;
   std::string dataDir;
+  std::string analytics;  // --analytics URL
   std::string record;  // --record FILE
   std::string script;  // --script FILE
   bool verbose = false;
@@ -86,6 +88,8 @@ void Usage(std::FILE* out = stderr) {
                "                        events at the middle of the window\n"
                "  --data-dir DIR        folder of the saved game (default: UPDRAFT_DATA_DIR or\n"
                "                        ~/.local/share/updraft)\n"
+               "  --analytics URL       send the analytics events to URL (an http(s) address that\n"
+               "                        takes event batches) instead of the settings' endpoint\n"
                "  --report-first-frame  print \"first-frame\" once the first frame is shown\n"
                "  --verbose             print the log's information lines too\n"
                "  --help                show this text\n");
@@ -134,6 +138,8 @@ bool Parse(int argc, char** argv, Options& o) {
       if (!value(o.shots)) return false;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
+    } else if (a == "--analytics") {
+      if (!value(o.analytics)) return false;
     } else if (a == "--record") {
       if (!value(o.record)) return false;
     } else if (a == "--script") {
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.dataDir.empty()) PreferenceStore::SetDataDir(o.dataDir);
+  if (!o.analytics.empty()) game::AnalyticsManager::endpointOverride = o.analytics;
   if (std::string lockError; !PreferenceStore::ClaimDataDir(lockError)) {
     std::fprintf(stderr, "updraft: %s\n", lockError.c_str());
     return 1;

@@ -16,6 +16,18 @@
 namespace updraft {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// Going to the background, handled as the page reports it (see AppLoop.h);
+// the same event handled again from the queue later changes nothing.
+int HandleLeavingAtOnce(void* self, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN) {
+    auto* loop = static_cast<AppLoop*>(self);
+    loop->events().Handle(*e, *loop);
+  }
+  return 1;
+}
+#endif
+
 double SteadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -29,6 +41,15 @@ std::string FrameStats::Line() const {
 
 AppLoop::AppLoop(Scene& scene, Window* window) : scene_(scene), window_(window), clock_(SteadySeconds) {
   SyncSize();
+#ifdef __EMSCRIPTEN__
+  SDL_AddEventWatch(HandleLeavingAtOnce, this);
+#endif
+}
+
+AppLoop::~AppLoop() {
+#ifdef __EMSCRIPTEN__
+  SDL_DelEventWatch(HandleLeavingAtOnce, this);
+#endif
 }
 
 void AppLoop::SyncSize() {

@@ -9,6 +9,11 @@
 //      without drawing.
 //   3. the frame-time line when shown, then the frame is presented
 // While minimised or in the background nothing ticks or draws.
+//
+// In the browser, a hidden tab gets no more animation frames: the event that
+// says so would wait in SDL's queue until the player comes back. So there the
+// loop watches SDL's events as they arrive and handles going to the
+// background at once, while the page still runs (saves, the offline clock).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -35,6 +40,9 @@ class AppLoop : public PlatformListener {
 
   // `window` may be null (tests drive events and ticks without one).
   AppLoop(Scene& scene, Window* window);
+  ~AppLoop() override;
+  AppLoop(const AppLoop&) = delete;
+  AppLoop& operator=(const AppLoop&) = delete;
 
   // One display frame; false once the app has been asked to quit.
   bool RunFrame();

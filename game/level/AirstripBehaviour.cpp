@@ -1,5 +1,6 @@
 #include "game/level/AirstripBehaviour.h"
 
+#include <cctype>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -7,6 +8,16 @@
 #include "game/level/LevelManager.h"
 
 namespace updraft::game {
+
+namespace {
+// The word painted on a region: its grade in capitals; none for an ungraded one.
+std::string Label(AirstripRegionType type) {
+  if (type == AirstripRegionType::Unknown) return {};
+  std::string word = ToString(type);
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return word;
+}
+}  // namespace
 
 void AirstripBehaviour::Visit(FieldVisitor& v) {
   Field(v, "enterTransform", enterTransform);
@@ -64,6 +75,7 @@ void AirstripBehaviour::SetRegions() {
     region->UpdateLine();
     const AirstripColorSettings c = GetColorSettings(s.type);
     region->SetColor(c.regionColor, c.lineColor);
+    region->SetLabel(Label(s.type), c.lineColor);
     regions.emplace_back(region);
     offset += s.width;
   }

@@ -1,11 +1,14 @@
 #include "game/level/AirstripRegion.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
 #include "engine/io/JsonFields.h"
+#include "engine/core/Scene.h"
+#include "engine/render/BlockText.h"
 #include "engine/render/Material.h"
 
 namespace updraft::game {
@@ -22,6 +25,7 @@ void AirstripRegion::Visit(FieldVisitor& v) {
   Field(v, "regionWidth", regionWidth);
   Field(v, "regionDepth", regionDepth);
   Field(v, "lineWidth", lineWidth);
+  Field(v, "label", label_);
 }
 
 void AirstripRegion::SetRegion(float width, float depth) {
@@ -69,6 +73,35 @@ void AirstripRegion::SetColor(Color regionColor, Color lineColor) {
     }
     outline->material->color = lineColor;
   }
+}
+
+void AirstripRegion::SetLabel(const std::string& text, Color color) {
+  if (text.empty()) {
+    if (MeshRenderer* old = label_.get()) gameObject().scene().Destroy(&old->gameObject());
+    label_ = nullptr;
+    return;
+  }
+  MeshRenderer* renderer = label_.get();
+  if (!renderer) {
+    GameObject* go = gameObject().scene().CreateObject("Label", &transform());
+    go->transform().SetLocalPosition(Vec3(0.0f, 0.03f, 0.0f));  // just over the plane and its outline
+    go->AddComponent<MeshFilter>();
+    renderer = go->AddComponent<MeshRenderer>();
+    renderer->castShadows = false;
+    // The plane's look (lit and fogged as the ground is) in a colour of its own.
+    const Material* ground = plane ? plane->sharedMaterial() : nullptr;
+    renderer->SetSharedMaterial(ground ? std::make_shared<Material>(*ground) : std::make_shared<Material>("Standard"));
+    label_ = renderer;
+  }
+  // Long letters, as on a runway: seen from a racer coming in low, a word
+  // half the region long still reads, and it keeps clear of the outline.
+  const float cellWidth = std::min(regionDepth * 0.8f / static_cast<float>(BlockText::Columns(text)), 0.5f);
+  const float cellHeight = std::min(regionWidth * 0.5f, 10.0f) / static_cast<float>(BlockText::kGlyphRows);
+  // A racer flies along +x: the word reads towards -z (its right), tops ahead.
+  auto mesh = BlockText::Build(text, cellWidth, cellHeight, Vec3(0, 0, -1), Vec3(1, 0, 0));
+  mesh->name = "Label " + text;
+  if (auto* filter = renderer->gameObject().GetComponent<MeshFilter>()) filter->SetMesh(mesh);
+  if (Material* m = renderer->sharedMaterial()) m->color = color;
 }
 
 }  // namespace updraft::game

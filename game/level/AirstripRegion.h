@@ -1,8 +1,11 @@
 #pragma once
 // One graded landing region of the airstrip: a flat coloured plane inside an
-// outline of its own colour. Its template carries a collider tagged
+// outline of its own colour, with its grade painted across it in the
+// outline's colour, so it reads by word as well as by colour. Its template carries a collider tagged
 // "Airstrip" on the airstrip layer, which is how a racer finds the grade of
 // the ground it touches down on.
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -32,6 +35,11 @@ class AirstripRegion : public Component {
   void SetRegion(float width, float depth);
   // Colours plane and outline, each through its own material instance.
   void SetColor(Color regionColor, Color lineColor);
+  // Paints `text` across the region (reading as a racer flying in sees it),
+  // in `color`; an empty text takes the label away.
+  void SetLabel(const std::string& text, Color color);
+  // The painted word (null without one).
+  MeshRenderer* label() const { return label_.get(); }
 
   void Visit(FieldVisitor& v) override;
 
@@ -44,6 +52,7 @@ class AirstripRegion : public Component {
   void UpdateLine();
 
   bool ownLineMaterial_ = false;
+  Ref<MeshRenderer> label_;
 };
 
 }  // namespace updraft::game

@@ -24,9 +24,13 @@
 namespace updraft::game {
 
 std::function<AnalyticsClients()> AnalyticsManager::clientFactory = &AnalyticsManager::CreateNativeClients;
+std::string AnalyticsManager::endpointOverride;
 
 namespace {
-StaticReset reset_([] { AnalyticsManager::clientFactory = &AnalyticsManager::CreateNativeClients; });
+StaticReset reset_([] {
+  AnalyticsManager::clientFactory = &AnalyticsManager::CreateNativeClients;
+  AnalyticsManager::endpointOverride.clear();
+});
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -37,7 +41,7 @@ std::string Upper(std::string text) {
 AnalyticsClients AnalyticsManager::CreateNativeClients() {
   AnalyticsSettingsData settings = AnalyticsSettingsDataAsset::GetData();
   UploaderSettings upload;
-  upload.endpoint = settings.endpoint;
+  upload.endpoint = endpointOverride.empty() ? settings.endpoint : endpointOverride;
   upload.batchSize = settings.batchSize;
   upload.retrySeconds = settings.retrySeconds;
   upload.maxRetrySeconds = settings.maxRetrySeconds;

@@ -42,6 +42,9 @@ class AnalyticsManager : public Component {
   // The native clients: a queue in the player's data folder and, when
   // "Settings/Analytics Settings" names an endpoint, an uploader.
   static AnalyticsClients CreateNativeClients();
+  // An endpoint that replaces the settings' one (the window's --analytics);
+  // empty: the settings decide. StaticState::ResetAll() empties it.
+  static std::string endpointOverride;
 
  private:
   void Initialize();

@@ -1,7 +1,9 @@
 #pragma once
 // How a batch of analytics events travels to the endpoint: one HTTP POST of
-// a JSON body. Natively through libcurl (CurlTransport); the web build
-// brings the browser's fetch.
+// a JSON body. Natively through libcurl (CurlTransport), which blocks the
+// uploader's own thread; in the browser through the page's fetch
+// (BrowserTransport), which answers later on the page's one thread.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,9 +20,16 @@ class AnalyticsTransport {
   virtual ~AnalyticsTransport() = default;
   // Blocking; called from the uploader's own thread.
   virtual HttpResponse PostJson(const std::string& url, const std::string& body, int timeoutMs) = 0;
+  // Sends without waiting: `answered` gets the answer later, on the calling
+  // thread. A transport that can only block answers before it returns.
+  virtual void PostJsonAsync(const std::string& url, const std::string& body, int timeoutMs,
+                             std::function<void(HttpResponse)> answered) {
+    answered(PostJson(url, body, timeoutMs));
+  }
 };
 
-// The native transport (libcurl); nothing in builds without one.
+// The build's transport: libcurl natively, fetch in the browser; nothing in
+// builds without either.
 std::unique_ptr<AnalyticsTransport> CreateDefaultTransport();
 
 }  // namespace updraft::game

@@ -9,10 +9,16 @@
 // no acknowledgement) is tried again after a wait that doubles from
 // `retrySeconds` up to `maxRetrySeconds`, and falls back to `retrySeconds`
 // after a success.
+//
+// A build whose program has one thread (the browser's page) sends without a
+// thread of its own: Pump, called often on the game's thread, sends through
+// the transport's PostJsonAsync with the same batches and the same waits.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -45,14 +51,31 @@ class AnalyticsUploader {
   double RetryDelay(int failures) const;
 
   // The sending thread: Start once; Notify after an enqueue; Stop joins.
+  // In the browser build Start sets a timer of the page that pumps instead,
+  // and Stop clears it.
   void Start();
   void Notify();
   void Stop();
+
+  // Sending without a thread, `now` in seconds of a steady clock: settles an
+  // answered batch and, once its wait is over, sends the next one without
+  // waiting for the answer. Only one batch is ever in flight; an answer that
+  // comes after Stop (or the uploader's end) is dropped.
+  void Pump(double now);
+  bool InFlight() const { return inFlight_; }
 
   // Whether an endpoint looks like one the uploader will talk to.
   static bool IsUsableEndpoint(const std::string& endpoint);
 
  private:
+  struct Batch {
+    std::string body;
+    std::set<std::string> ids;
+  };
+  // The next batch to send; nothing when there is none or nowhere to send it.
+  std::optional<Batch> NextBatch();
+  // What the endpoint's answer to `batch` means for the queue.
+  Result Settle(const Batch& batch, const HttpResponse& response);
   void Run();
 
   AnalyticsQueue& queue_;
@@ -62,6 +85,14 @@ class AnalyticsUploader {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false, notified_ = false;
+
+  // Pump's state.
+  bool inFlight_ = false, idle_ = false;
+  std::optional<Result> answered_;
+  int failures_ = 0;
+  double nextTry_ = 0.0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  long timer_ = 0;  // the page's interval, in the browser build
 };
 
 }  // namespace updraft::game

@@ -2,6 +2,7 @@
 // across it, lane rays and bounds; and one region's plane and outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,51 @@ TEST_F(AirstripTest, RegionsTakeTheFirstColoursOfTheirType) {
     EXPECT_NE(r.line->material.get(), shared.get());
   }
   EXPECT_EQ(shared->color, Color(1)) << "the template's material is untouched";
+}
+
+TEST_F(AirstripTest, EachGradedRegionCarriesItsWordInTheOutlineColour) {
+  AirstripBehaviour* strip = MakeStrip({0, 0, 0}, {200, 0, 0});
+  const Color pale(1, 0.9f, 0.8f, 1);
+  strip->regionColorSettings = {{AirstripRegionType::Bad, Color(1, 0, 0, 1), pale},
+                                {AirstripRegionType::Perfect, Color(0, 1, 0, 1), Color(0.8f, 1, 0.9f, 1)}};
+  strip->regionsSettings = {{AirstripRegionType::Bad, 20}, {AirstripRegionType::Perfect, 30}, {AirstripRegionType::Unknown, 10}};
+  strip->Initialize();
+  ASSERT_EQ(strip->regions.size(), 3u);
+  struct Expect {
+    const char* mesh;
+    Color color;
+  } expected[] = {{"Label BAD", pale}, {"Label PERFECT", Color(0.8f, 1, 0.9f, 1)}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].mesh);
+    const AirstripRegion& r = *strip->regions[i];
+    MeshRenderer* label = r.label();
+    ASSERT_NE(label, nullptr);
+    auto* filter = label->gameObject().GetComponent<MeshFilter>();
+    ASSERT_TRUE(filter && filter->sharedMesh());
+    const Mesh& mesh = *filter->sharedMesh();
+    EXPECT_EQ(mesh.name, expected[i].mesh);
+    EXPECT_EQ(label->sharedMaterial()->color, expected[i].color);
+    EXPECT_NE(label->sharedMaterial(), r.plane->sharedMaterial()) << "a colour of its own";
+    EXPECT_EQ(label->transform().parent(), &r.transform());
+    EXPECT_GT(label->transform().localPosition().y, 0.0f) << "over the plane";
+    // Inside the outline, long along the flight, the word's start on the
+    // racer's left (+z when flying along +x).
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const Vec3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    EXPECT_LE(hi.x - lo.x, r.regionWidth - 2 * r.lineWidth);
+    EXPECT_LE(hi.z - lo.z, r.regionDepth - 2 * r.lineWidth);
+    EXPECT_NEAR(hi.x - lo.x, std::min(r.regionWidth * 0.5f, 10.0f), 1e-3f) << "half the region long, at most 10 m";
+    EXPECT_GT(mesh.positions[0].z, 0.0f) << "the first letter on the left";
+  }
+  EXPECT_EQ(strip->regions[2]->label(), nullptr) << "an ungraded region has no word";
+  // Laid out again: one word per region, the old ones gone with their regions.
+  strip->Initialize();
+  Tick();
+  for (const auto& r : strip->regions) {
+    int labels = 0;
+    for (Transform* child : r->transform().children()) labels += child->gameObject().name == "Label";
+    EXPECT_EQ(labels, r->type == AirstripRegionType::Unknown ? 0 : 1);
+  }
 }
 
 TEST_F(AirstripTest, WithoutSettingsTemplateOrHolderThereAreNoRegions) {

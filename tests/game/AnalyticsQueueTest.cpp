@@ -182,6 +182,112 @@ TEST_F(AnalyticsQueueTest, EventsQueuedWhileTheUploaderRunsAllArrive) {
   EXPECT_EQ(outbox.queue().Count(), 0u);
 }
 
+// A transport whose answers come when the test gives them, as the page's
+// fetch answers on a later turn of its one thread.
+class LaterTransport : public AnalyticsTransport {
+ public:
+  struct Request {
+    std::string body;
+    std::function<void(HttpResponse)> answered;
+  };
+  HttpResponse PostJson(const std::string&, const std::string&, int) override { return {0, "", "blocking"}; }
+  void PostJsonAsync(const std::string&, const std::string& body, int,
+                     std::function<void(HttpResponse)> answered) override {
+    requests->push_back({body, std::move(answered)});
+  }
+  std::shared_ptr<std::vector<Request>> requests = std::make_shared<std::vector<Request>>();
+};
+
+// Ids of a batch body, in order.
+std::vector<std::string> IdsOf(const std::string& body) {
+  std::vector<std::string> ids;
+  const Json batch = Json::parse(body);
+  for (const auto& e : batch["events"]) ids.push_back(e["id"].get<std::string>());
+  return ids;
+}
+
+TEST_F(AnalyticsQueueTest, WithoutAThreadPumpSendsOneBatchAtATimeAndWaitsLikeTheThread) {
+  AnalyticsQueue queue(path);
+  for (int i = 0; i < 5; ++i) queue.Enqueue(Json{{"n", i}});
+  auto transport = std::make_unique<LaterTransport>();
+  auto requests = transport->requests;
+  AnalyticsUploader uploader(queue, std::move(transport), UploaderSettings{"http://127.0.0.1:1/", 2, 1.0, 3.0, 100});
+
+  // One batch leaves; nothing more while its answer is on its way.
+  uploader.Pump(10.0);
+  ASSERT_EQ(requests->size(), 1u);
+  EXPECT_EQ(IdsOf((*requests)[0].body).size(), 2u);
+  uploader.Pump(10.1);
+  uploader.Pump(99.0);
+  EXPECT_EQ(requests->size(), 1u);
+  EXPECT_TRUE(uploader.InFlight());
+
+  // A failure waits 1 s, then 2 s, then the cap of 3 s, resending the same batch.
+  const std::string firstBody = (*requests)[0].body;
+  double now = 100.0;
+  for (double wait : {1.0, 2.0, 3.0, 3.0}) {
+    requests->back().answered({503, "{}", ""});
+    EXPECT_FALSE(uploader.InFlight());
+    const size_t sent = requests->size();
+    uploader.Pump(now);  // settles the failure
+    uploader.Pump(now + wait - 0.01);
+    EXPECT_EQ(requests->size(), sent) << "sent again before " << wait << " s";
+    queue.Enqueue(Json{{"late", wait}});  // a new event does not cut a retry wait short
+    uploader.Notify();
+    uploader.Pump(now + wait - 0.005);
+    EXPECT_EQ(requests->size(), sent);
+    now += wait;
+    uploader.Pump(now);
+    ASSERT_EQ(requests->size(), sent + 1) << "not sent again after " << wait << " s";
+    EXPECT_EQ(requests->back().body, firstBody);
+  }
+
+  // Acknowledged: the events leave the queue and the next batch goes at once,
+  // until the queue is empty.
+  size_t rounds = 0;
+  while (queue.Count() > 0 && rounds++ < 20) {
+    requests->back().answered({200, AcknowledgeAll(requests->back().body), ""});
+    uploader.Pump(now);
+    if (queue.Count() > 0) ASSERT_TRUE(uploader.InFlight());
+  }
+  EXPECT_EQ(queue.Count(), 0u);
+  std::set<std::string> delivered;
+  for (const auto& r : *requests)
+    for (const auto& id : IdsOf(r.body)) delivered.insert(id);
+  EXPECT_EQ(delivered.size(), 9u);  // five, and four queued during the waits
+
+  // Empty: it waits for an event (Notify) or a minute.
+  const size_t sent = requests->size();
+  uploader.Pump(now + 1.0);
+  queue.Enqueue(Json{{"n", 5}});
+  uploader.Pump(now + 2.0);
+  EXPECT_EQ(requests->size(), sent);
+  uploader.Notify();
+  uploader.Pump(now + 2.1);
+  ASSERT_EQ(requests->size(), sent + 1);
+  requests->back().answered({200, AcknowledgeAll(requests->back().body), ""});
+  uploader.Pump(now + 2.2);
+  queue.Enqueue(Json{{"n", 6}});
+  uploader.Pump(now + 61.0);
+  EXPECT_EQ(requests->size(), sent + 1);
+  uploader.Pump(now + 62.3);
+  EXPECT_EQ(requests->size(), sent + 2);
+}
+
+TEST_F(AnalyticsQueueTest, AnAnswerAfterTheUploaderStoppedIsDropped) {
+  AnalyticsQueue queue(path);
+  queue.Enqueue(Json{{"n", 1}});
+  auto transport = std::make_unique<LaterTransport>();
+  auto requests = transport->requests;
+  {
+    AnalyticsUploader uploader(queue, std::move(transport), UploaderSettings{"http://127.0.0.1:1/", 10, 1.0, 1.0, 100});
+    uploader.Pump(0.0);
+    ASSERT_EQ(requests->size(), 1u);
+  }
+  requests->back().answered({200, AcknowledgeAll(requests->back().body), ""});
+  EXPECT_EQ(queue.Count(), 1u);  // kept, to be sent by the next run
+}
+
 TEST_F(AnalyticsQueueTest, WithoutAnEndpointNothingIsSent) {
   AnalyticsOutbox outbox(path, CreateDefaultTransport(), UploaderSettings{});
   outbox.Add(Json{{"n", 1}});
