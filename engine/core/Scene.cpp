@@ -41,6 +41,7 @@ Scene::~Scene() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   objects_.clear();
+  retired_.clear();
   systems_.clear();
   if (g_active == this) g_active = nullptr;
 }
@@ -80,6 +81,7 @@ void Scene::Tick(float realStep, bool render) {
   }
   ResumeRoutines(WaitKind::EndOfFrame);
   Sweep();
+  FreeRetired(kRetiredFreedPerTick);
 }
 
 void Scene::AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type) {
@@ -257,6 +259,23 @@ void Scene::MarkDestroyed(GameObject* go) {
   for (auto* child : go->transform_.children_) MarkDestroyed(&child->gameObject());
 }
 
+void Scene::Retire(std::unique_ptr<GameObject> go) {
+  static_cast<Object&>(*go).handle_->target = nullptr;
+  static_cast<Object&>(go->transform_).handle_->target = nullptr;
+  for (auto& c : go->components_) static_cast<Object&>(*c).handle_->target = nullptr;
+  retired_.push_back(std::move(go));
+}
+
+void Scene::FreeRetired(size_t count) {
+  const size_t n = std::min(count, retired_.size() - retiredFreed_);
+  for (size_t i = 0; i < n; ++i) retired_[retiredFreed_ + i].reset();
+  retiredFreed_ += n;
+  if (retiredFreed_ == retired_.size()) {
+    retired_.clear();
+    retiredFreed_ = 0;
+  }
+}
+
 // Depth-first, parent before children; skips what is already collected.
 void Scene::CollectTree(GameObject* go, std::vector<GameObject*>& out) {
   if (go->swept_) return;
@@ -349,8 +368,14 @@ void Scene::Sweep() {
     }
     // Only what this round collected: objects marked from OnDisable or
     // OnDestroy above wait for their own round.
-    if (!doomed.empty())
-      std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->swept_; });
+    // Every Ref to them reads empty from here on, as if they were freed; the
+    // memory itself goes back over the next ticks (a level's rebuild removes
+    // thousands of objects, whose freeing alone would weigh on its frame).
+    if (!doomed.empty()) {
+      for (auto& o : objects_)
+        if (o->swept_) Retire(std::move(o));
+      std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    }
   }
 }
 

@@ -132,12 +132,19 @@ class Scene {
   void Sweep();
   void RemoveTree(GameObject* go);
   static void CollectTree(GameObject* go, std::vector<GameObject*>& out);
+  // Removed objects: out of the scene and unreachable through any Ref at
+  // once, their memory freed a slice a tick, oldest first.
+  static constexpr size_t kRetiredFreedPerTick = 256;
+  void Retire(std::unique_ptr<GameObject> go);
+  void FreeRetired(size_t count);
   GameObject* CopyTree(const GameObject& src, Transform* parent,
                        std::unordered_map<const Object*, Object*>& map,
                        std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);
   GameObject* CopyAndRemap(const GameObject& original, Transform* parent);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> retired_;
+  size_t retiredFreed_ = 0;  // retired_[0 .. retiredFreed_) are freed
   std::vector<Component*> updates_;      // creation order
   std::vector<Component*> lateUpdates_;  // creation order
   std::vector<Component*> pendingStart_;

@@ -140,6 +140,40 @@ TEST_F(Destruction, ManyChildrenAtOnceLeaveTheRestInOrder) {
   Tick(scene);
 }
 
+// Counts its instances' destructors.
+class Counted : public Component {
+  UPDRAFT_COMPONENT(Counted)
+
+ public:
+  static int& Freed() {
+    static int n = 0;
+    return n;
+  }
+  ~Counted() override { ++Freed(); }
+};
+
+// Thousands removed at once read empty through every Ref at the end of that
+// tick; their memory goes back over the next ticks, and with the scene.
+TEST_F(Destruction, RemovedObjectsReadEmptyAtOnceAndAreFreedOverTheNextTicks) {
+  Counted::Freed() = 0;
+  GameObject* holder = scene.CreateObject("holder");
+  std::vector<Ref<Counted>> refs;
+  for (int i = 0; i < 1000; ++i) refs.emplace_back(scene.CreateObject("c", &holder->transform())->AddComponent<Counted>());
+  scene.DestroyChildren(holder);
+  Tick(scene);
+  for (auto& r : refs) EXPECT_FALSE(r);
+  EXPECT_EQ(scene.objectCount(), 1u);
+  EXPECT_LT(Counted::Freed(), 1000);
+  for (int i = 0; i < 4; ++i) Tick(scene);
+  EXPECT_EQ(Counted::Freed(), 1000);
+  {
+    Scene other;
+    auto* left = other.CreateObject("left")->AddComponent<Counted>();
+    other.Destroy(&left->gameObject());
+  }
+  EXPECT_EQ(Counted::Freed(), 1001) << "the scene frees what it still holds";
+}
+
 TEST_F(Destruction, ChildAddedUnderAMarkedParentGoesWithIt) {
   GameObject* parent = scene.CreateObject("p");
   scene.Destroy(parent);
