@@ -1,8 +1,8 @@
 // The level around the race, headless, one "name value unit" line each:
 //   level.build.worst_tick_ms       the longest single tick from a race's set-up
 //                                   (Home_Waiting, set from inside a tick as a
-//                                   button does) until the floor's tiles are laid
-//                                   and its props and clouds are all scattered
+//                                   button does) until the floor's tiles are laid,
+//                                   its props and clouds scattered and its coins placed
 //                                   (the continue button's rebuild): the median of
 //                                   nine builds, the larger of a short and a long level
 //   level.build.worst_tick_cpu_ms   the same in the thread's processor time: what
@@ -44,6 +44,7 @@
 #include "game/core/GameplayManager.h"
 #include "game/level/BackgroundBehaviour.h"
 #include "game/level/FloorBehaviour.h"
+#include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
 
 using namespace updraft;
@@ -110,6 +111,7 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
   for (int b = 0; b <= builds; ++b) {
     double worst = 0, cpuWorst = 0;
     game::FloorBehaviour* floor = nullptr;
+    game::LevelConstructor* builder = nullptr;
     for (int i = 0; i < 600; ++i) {
       const auto t0 = Steady::now();
       const double c0 = CpuMs();
@@ -121,7 +123,8 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
       if (b == 0) first = std::max(first, t);
       else worst = std::max(worst, t);
       if (!floor) floor = scene->FindObjectOfType<game::FloorBehaviour>();
-      if (i > 0 && floor && !floor->IsDressing()) {
+      if (!builder) builder = scene->FindObjectOfType<game::LevelConstructor>();
+      if (i > 0 && floor && !floor->IsDressing() && !(builder && builder->IsPlacingCoins())) {
         if (std::getenv("BENCH_VERBOSE"))
           std::fprintf(stderr, "build %d: %d ticks, %d props, %d clouds, %zu objects\n", b, i + 1,
                        floor->propHolder ? floor->propHolder->transform().childCount() : -1,

@@ -51,6 +51,7 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/level/FloorBehaviour.h"
+#include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/GameManager.h"
 
@@ -91,7 +92,8 @@ std::unique_ptr<Scene> FreshGame(float stretch) {
 
 bool Dressed(Scene& scene) {
   auto* floor = scene.FindObjectOfType<game::FloorBehaviour>();
-  return floor && !floor->IsDressing();
+  auto* builder = scene.FindObjectOfType<game::LevelConstructor>();
+  return floor && !floor->IsDressing() && !(builder && builder->IsPlacingCoins());
 }
 
 // Ticks a set-up until the floor is dressed; the ticks it took.
