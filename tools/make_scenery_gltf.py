@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the level's scenery models into assets/Meshes/Scenery/: floor props
-(trees, a bush, rocks, houses, a hill, a snow-capped peak), a cloud, a ridge of far hills for the
+(trees, a bush, rocks, houses, a hill, a snow-capped peak, trees in autumn
+leaf), a cloud, a ridge of far hills for the
 background ring and a bird. Every model is low-poly and flat-shaded (one
 normal per face) and carries its colours as vertex colours, so one white
 material draws them all and a theme can tint them. Each file holds one mesh
@@ -247,6 +248,24 @@ def snow_peak(rng):
     return m
 
 
+def autumn_tree(rng):
+    """A round tree in autumn leaf: rust, orange and gold lumps."""
+    m = MeshData()
+    frustum(m, 0.4, 0.28, 0.0, 2.2, 5, BARK, cap=False)
+    leaves = [(0.86, 0.42, 0.16, 1), (0.93, 0.64, 0.18, 1), (0.74, 0.26, 0.14, 1)]
+    for k, (cx, cy, cz, r) in enumerate([(0, 3.8, 0, 2.0), (1.1, 3.2, 0.5, 1.2), (-0.9, 3.4, -0.6, 1.1)]):
+        blob(m, r, (cx, cy, cz), leaves[k], rng, squash=0.9 if k == 0 else 1.0)
+    return m
+
+
+def autumn_poplar(rng):
+    """A poplar turned gold."""
+    m = MeshData()
+    frustum(m, 0.3, 0.2, 0.0, 1.2, 5, BARK, cap=False)
+    blob(m, 1.1, (0, 4.0, 0), (0.95, 0.74, 0.2, 1), rng, squash=2.6, rows=5, sides=6)
+    return m
+
+
 def cloud(rng):
     m = MeshData()
     white = (1, 1, 1, 1)
@@ -298,12 +317,14 @@ def bird(rng):
 
 # Floor props are sunk a little into the ground, so that no face of theirs
 # (a house's floor, a hill's rim) lies in the ground's plane.
-SUNK = {"Pine", "Round Tree", "Poplar", "Bush", "Rock", "Boulders", "House", "Barn", "Hill", "Snow Peak"}
+SUNK = {"Pine", "Round Tree", "Poplar", "Bush", "Rock", "Boulders", "House", "Barn", "Hill", "Snow Peak",
+        "Autumn Tree", "Autumn Poplar"}
 
 MODELS = {
     "Pine": pine, "Round Tree": round_tree, "Poplar": poplar, "Bush": bush, "Rock": rock,
     "Boulders": boulders, "House": house, "Barn": barn, "Hill": hill, "Cloud": cloud,
     "Far Hills": far_hills, "Bird": bird, "Snow Peak": snow_peak,
+    "Autumn Tree": autumn_tree, "Autumn Poplar": autumn_poplar,
 }
 
 

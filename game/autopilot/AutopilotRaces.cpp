@@ -50,8 +50,8 @@ const std::vector<Ref<LevelNode>>* NodesOfLine(int32_t line) {
 }
 
 // The nodes of a line a racer at `x` has flown past, and the one whose
-// stretch holds `x` (empty when none does).
-std::vector<std::string> NodesBehind(int32_t line, float x, std::string& inside) {
+// stretch holds `x` (empty when none does) with its origin's x.
+std::vector<std::string> NodesBehind(int32_t line, float x, std::string& inside, float* insideOrigin = nullptr) {
   std::vector<std::string> names;
   inside.clear();
   if (const auto* nodes = NodesOfLine(line)) {
@@ -62,6 +62,7 @@ std::vector<std::string> NodesBehind(int32_t line, float x, std::string& inside)
         names.push_back(Word(node->gameObject().name));
       } else if (x >= origin + kNodeFrom && inside.empty()) {
         inside = Word(node->gameObject().name);
+        if (insideOrigin) *insideOrigin = origin;
         names.push_back(inside);
       }
     }
@@ -75,7 +76,8 @@ std::string RacerResult::Line() const {
   return fmt::format("racer line={} who={} result={} placing={} flight={:.2f} landing={} crash={}", line,
                      user ? "user" : "rival", result, placing, flight,
                      landingAt >= 0.0f ? fmt::format("{:.2f}", landingAt) : std::string("none"),
-                     crashAt.empty() ? std::string("none") : crashAt);
+                     crashAt.empty() ? std::string("none") : crashAt) +
+         (crashAt.empty() ? std::string() : fmt::format(" at={:.1f},{:.1f}", crashPoint.x, crashPoint.y));
 }
 
 std::string RaceResult::GapLine() const {
@@ -260,13 +262,15 @@ void AutopilotRaces::WatchRacers() {
     w.ended = true;
     w.endAt = now;
     std::string inside;
-    const float x = racer->transform().position().x;
-    w.result.passed = NodesBehind(w.result.line, x, inside);
+    const Vec3 at = racer->transform().position();
+    float origin = 0.0f;
+    w.result.passed = NodesBehind(w.result.line, at.x, inside, &origin);
     if (state == CharacterState::Celebration) {
       w.result.result = std::string(ToString(racer->GetLandingRegion()));
     } else {
       w.result.result = "Crash";
       w.result.crashAt = !inside.empty() ? inside : w.result.landingAt >= 0.0f ? "strip" : "ground";
+      w.result.crashPoint = Vec2(at.x - (inside.empty() ? 0.0f : origin), at.y);
     }
   }
 }

@@ -37,11 +37,12 @@ namespace updraft::game {
 class CharacterBehaviour;
 
 // How one racer of a race fared, user or rival (watched races only):
-//   racer line=<i> who=<user|rival> result=<Perfect|Good|Bad|Unknown|Crash|Flying> placing=<p> flight=<s> landing=<s|none> crash=<node|ground|strip|none>
+//   racer line=<i> who=<user|rival> result=<Perfect|Good|Bad|Unknown|Crash|Flying> placing=<p> flight=<s> landing=<s|none> crash=<node|ground|strip|none> [at=<x>,<y>]
 // `landing` is the game time, from the user's take-off, at which the racer
 // crossed the landing line (began its approach, where placings freeze);
 // `crash` names the node of its line it came down in (spaces as '_'), or
-// the open ground, or the strip.
+// the open ground, or the strip, and `at` where: x from that node's origin
+// (from the world's outside a node) and the height.
 struct RacerResult {
   int32_t line = 0;
   bool user = false;
@@ -50,6 +51,7 @@ struct RacerResult {
   float flight = 0.0f;
   float landingAt = -1.0f;        // s after the user's take-off; -1 never crossed
   std::string crashAt;            // empty: no crash
+  Vec2 crashPoint{0.0f};          // where it came down: x from its node's origin (or the world's), height
   std::vector<std::string> passed;  // the nodes of its line it flew past (or came down in)
 
   std::string Line() const;

@@ -197,13 +197,13 @@ namespace {
 
 TEST(RacerLines, EachRacerTheGapAndTheNodesTheRivalsMet) {
   const RacerResult user{.line = 0, .user = true, .result = "Perfect", .placing = 0, .flight = 30.126f,
-                         .landingAt = 21.5f, .crashAt = "", .passed = {"Ring_Run", "Spire"}};
+                         .landingAt = 21.5f, .crashAt = "", .crashPoint = {}, .passed = {"Ring_Run", "Spire"}};
   const RacerResult downed{.line = 1, .result = "Crash", .placing = 3, .flight = 12.0f, .crashAt = "Spire",
-                           .passed = {"Ring_Run", "Spire"}};
+                           .crashPoint = {9.6f, 21.0f}, .passed = {"Ring_Run", "Spire"}};
   const RacerResult next{.line = 2, .result = "Good", .placing = 1, .flight = 31.0f, .landingAt = 22.25f,
-                         .crashAt = "", .passed = {"Ring_Run", "Spire", "Arch"}};
+                         .crashAt = "", .crashPoint = {}, .passed = {"Ring_Run", "Spire", "Arch"}};
   EXPECT_EQ(user.Line(), "racer line=0 who=user result=Perfect placing=0 flight=30.13 landing=21.50 crash=none");
-  EXPECT_EQ(downed.Line(), "racer line=1 who=rival result=Crash placing=3 flight=12.00 landing=none crash=Spire");
+  EXPECT_EQ(downed.Line(), "racer line=1 who=rival result=Crash placing=3 flight=12.00 landing=none crash=Spire at=9.6,21.0");
 
   RaceResult race;
   race.flight = 30.126f;
