@@ -8,6 +8,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
+#include "engine/io/FileSizeSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,7 @@ std::vector<std::string> StoreFilesIn(const std::string& dir) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
+  IgnoreFileSizeSignal();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.flush();

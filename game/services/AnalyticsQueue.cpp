@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/io/FileSizeSignal.h"
 
 namespace updraft::game {
 namespace {
@@ -82,6 +83,7 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
     return entry.id;
   }
   std::string line = entry.ToJson().dump() + "\n";
+  IgnoreFileSizeSignal();
   int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   // A line cut short by an earlier kill gets its end, so this one stands alone.
   if (fd >= 0) {
@@ -153,6 +155,7 @@ bool AnalyticsQueue::WriteAll(const std::vector<QueuedEvent>& events) {
   const std::string tmp = path_ + ".tmp";
   std::string text;
   for (const auto& e : events) text += e.ToJson().dump() + "\n";
+  IgnoreFileSizeSignal();
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0 && WriteFully(fd, text) && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);

@@ -248,7 +248,9 @@ TEST_F(AnalyticsQueueTest, WithoutAThreadPumpSendsOneBatchAtATimeAndWaitsLikeThe
   while (queue.Count() > 0 && rounds++ < 20) {
     requests->back().answered({200, AcknowledgeAll(requests->back().body), ""});
     uploader.Pump(now);
-    if (queue.Count() > 0) ASSERT_TRUE(uploader.InFlight());
+    if (queue.Count() > 0) {
+      ASSERT_TRUE(uploader.InFlight());
+    }
   }
   EXPECT_EQ(queue.Count(), 0u);
   std::set<std::string> delivered;
