@@ -119,11 +119,11 @@ void DueLevelShots(const Scene& scene, std::vector<std::string>& taken, std::vec
   }
 }
 
-// The pilot of a screenshot run's crash race, wrapped round the crashing
-// pilot: before it lets go it shows the screen effects a player meets. It
-// climbs after the first bird waiting on its line until the bird strikes,
-// then climbs above the ceiling into the fog for a while; then it lets go
-// for good and the racer dives into the ground. Other races fly as `inner`.
+// The pilot of a screenshot run, wrapped round the crashing pilot, that
+// shows the screen effects a player meets: in every race it climbs or dives
+// to the height of the next bird waiting on its line until one strikes (the
+// dirt); in the race that is to crash it then climbs above the ceiling into
+// the cloud fog for a while and lets go for good. Otherwise it flies as `inner`.
 class ScreenEffectsAutopilot : public game::Autopilot {
  public:
   ScreenEffectsAutopilot(std::unique_ptr<game::Autopilot> inner, const CrashingAutopilot& crashing, Scene& scene)
@@ -135,27 +135,27 @@ class ScreenEffectsAutopilot : public game::Autopilot {
     inner_->BeginRace();
   }
   bool Decide(const game::CharacterBehaviour& racer) override {
-    if (!crashing_.crashThisRace || racer.behaviourState != game::CharacterState::Flying) return inner_->Decide(racer);
+    const bool inner = inner_->Decide(racer);
+    if (racer.behaviourState != game::CharacterState::Flying) return inner;
     const Vec3 at = racer.transform().position();
+    for (const game::CameraDirt* dirt : scene_.FindObjectsOfType<game::CameraDirt>())
+      if (dirt->particle() && dirt->particle()->isEmitting()) struck_ = true;
     if (!struck_) {
       // The nearest bird still waiting ahead on the user's line.
       const game::BirdBehaviour* next = nullptr;
       for (const game::BirdBehaviour* bird : scene_.FindObjectsOfType<game::BirdBehaviour>()) {
         if (!bird->IsUserEffect() || bird->target) continue;
         const float ahead = bird->transform().position().x - at.x;
-        if (ahead < 1.0f || ahead > 90.0f) continue;
+        if (ahead < 1.0f) continue;
         if (!next || ahead < next->transform().position().x - at.x) next = bird;
       }
-      for (const game::CameraDirt* dirt : scene_.FindObjectsOfType<game::CameraDirt>())
-        if (dirt->particle() && dirt->particle()->isEmitting()) struck_ = true;
-      if (next && !struck_) return at.y < next->transform().position().y;
-      struck_ = true;  // no bird ahead (or it has struck): on to the fog
+      if (next) return at.y < next->transform().position().y;
     }
-    if (fogSeconds_ < 2.5f) {
+    if (crashing_.crashThisRace && fogSeconds_ < 2.5f) {
       if (racer.IsOverHeight()) fogSeconds_ += Time::deltaTime();
       return true;
     }
-    return false;
+    return inner;
   }
 
  private:

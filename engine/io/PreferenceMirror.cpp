@@ -8,6 +8,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
+#include "engine/io/FileSizeSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,7 @@ std::vector<std::string> StoreFilesIn(const std::string& dir) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
+  IgnoreFileSizeSignal();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.flush();
@@ -97,6 +99,32 @@ bool PreferenceMirror::PersistFrom(const std::string& dir) {
     if (IsStoreFile(name) && std::find(present.begin(), present.end(), name) == present.end()) m->Remove(name);
   }
   return ok;
+}
+
+void PreferenceMirror::RestoreFile(const std::string& path) {
+  PreferenceMirror* m = Get();
+  if (!m) return;
+  std::error_code ec;
+  if (fs::exists(path, ec)) return;
+  auto text = m->Read(fs::path(path).filename().string());
+  if (!text) return;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (!WriteWholeFile(path, *text)) Log::Error("{}: the kept copy could not be restored", path);
+}
+
+bool PreferenceMirror::KeepFile(const std::string& path) {
+  PreferenceMirror* m = Get();
+  if (!m) return true;
+  const std::string name = fs::path(path).filename().string();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    m->Remove(name);
+    return true;
+  }
+  std::string text;
+  if (!ReadTextFile(path, text)) return false;
+  if (m->Read(name) == text) return true;
+  return m->Write(name, text);
 }
 
 std::vector<std::string> MemoryMirror::Names() {

@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <csignal>
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +20,7 @@
 #include "engine/io/JsonFields.h"
 #include "engine/io/PreferenceMirror.h"
 #include "engine/io/Resources.h"
+#include "engine/io/FileSizeSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -196,16 +196,6 @@ bool SyncDir(const std::string& dir) {
 std::string TemporaryName(const std::string& target) {
   static unsigned serial = 0;
   return fmt::format("{}.tmp.{}.{}", target, ::getpid(), ++serial);
-}
-
-// A file over the size limit (ulimit -f) must fail the write like a full
-// disk, not end the game with a signal.
-void IgnoreFileSizeSignal() {
-  static const bool once = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)once;
 }
 
 // Writes `text` to `target` through a temporary file in the same folder:

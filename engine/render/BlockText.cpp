@@ -11,9 +11,11 @@ struct Glyph {
 };
 
 // clang-format off
+// Corners meet by edges, not only by a point, wherever a letter would
+// otherwise fall apart when seen small and at an angle (the B).
 const Glyph kGlyphs[] = {
     {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
-    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'B', {"#####", "#   #", "#   #", "#### ", "#   #", "#   #", "#####"}},
     {'C', {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"}},
     {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
     {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},

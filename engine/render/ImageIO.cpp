@@ -1,6 +1,7 @@
 #include "engine/render/ImageIO.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/FileSizeSignal.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -55,6 +56,7 @@ bool WritePng(const std::string& file, int width, int height, const std::vector<
     Log::Error("Screenshot: no pixels to write to {}", file);
     return false;
   }
+  IgnoreFileSizeSignal();
   if (!stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4)) {
     Log::Error("Screenshot: could not write {}", file);
     return false;

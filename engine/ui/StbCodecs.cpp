@@ -1,4 +1,5 @@
 #include "engine/ui/StbCodecs.h"
+#include "engine/io/FileSizeSignal.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -28,6 +29,7 @@ bool DecodeImage(const std::string& file, int& width, int& height, std::vector<u
 }
 
 bool WritePng(const std::string& file, int width, int height, const uint8_t* rgba) {
+  IgnoreFileSizeSignal();
   return stbi_write_png(file.c_str(), width, height, 4, rgba, width * 4) != 0;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/io/Resources.h"
+#include "engine/io/FileSizeSignal.h"
 
 namespace updraft::game {
 namespace {
@@ -201,6 +202,7 @@ std::string Scenario::Format() const {
 }
 
 bool Scenario::Save(const std::string& path) const {
+  IgnoreFileSizeSignal();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << Format();
   file.close();

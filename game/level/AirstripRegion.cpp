@@ -94,9 +94,9 @@ void AirstripRegion::SetLabel(const std::string& text, Color color) {
     label_ = renderer;
   }
   // Long letters, as on a runway: seen from a racer coming in low, a word
-  // half the region long still reads, and it keeps clear of the outline.
+  // 60% of the region long still reads, and it keeps clear of the outline.
   const float cellWidth = std::min(regionDepth * 0.8f / static_cast<float>(BlockText::Columns(text)), 0.5f);
-  const float cellHeight = std::min(regionWidth * 0.5f, 10.0f) / static_cast<float>(BlockText::kGlyphRows);
+  const float cellHeight = std::min(regionWidth * 0.6f, 14.0f) / static_cast<float>(BlockText::kGlyphRows);
   // A racer flies along +x: the word reads towards -z (its right), tops ahead.
   auto mesh = BlockText::Build(text, cellWidth, cellHeight, Vec3(0, 0, -1), Vec3(1, 0, 0));
   mesh->name = "Label " + text;

@@ -89,10 +89,11 @@ void UIGameoverScreen::ContinueGameplay() { GameplayManager::SetGameplayState(Ga
 
 std::string UIGameoverScreen::LandingReport(float pitch, float limit, AirstripRegionType region) {
   const int nose = static_cast<int>(std::lround(pitch));
-  const int most = static_cast<int>(std::lround(limit));
-  std::string verdict = pitch >= limit ? "TOO STEEP" : Upper(ToString(region));
-  if (pitch < limit && region == AirstripRegionType::Unknown) verdict = "OFF THE STRIP";
-  return fmt::format("Nose {}\u00b0 (limit {}\u00b0) \u00b7 {}", nose, most, verdict);
+  // The limit is named only when it was passed: beside a grade it read as
+  // if a nose inside the limit should have graded better.
+  if (pitch >= limit) return fmt::format("Nose {}\u00b0 (limit {}\u00b0) \u00b7 TOO STEEP", nose, static_cast<int>(std::lround(limit)));
+  if (region == AirstripRegionType::Unknown) return fmt::format("Nose {}\u00b0 \u00b7 OFF THE STRIP", nose);
+  return fmt::format("Nose {}\u00b0 \u00b7 {} ZONE", nose, Upper(ToString(region)));
 }
 
 void UIGameoverScreen::SetGameover(int32_t placing, int32_t coinReward, AirstripRegionType landingType) {

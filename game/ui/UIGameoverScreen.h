@@ -61,8 +61,9 @@ class UIGameoverScreen : public UIScreenContent {
   void SetGameover(int32_t placing, int32_t coinReward, AirstripRegionType landingType);
   void SetCrash(int32_t placing, int32_t coinReward, float levelProgress);
 
-  // "Nose 4° (limit 25°) · PERFECT": the nose-up pitch at touchdown against
-  // the crash limit, and the region hit (or "TOO STEEP" past the limit).
+  // "Nose 4° · PERFECT ZONE": the nose-up pitch at touchdown and the region
+  // it touched down in; "Nose 31° (limit 25°) · TOO STEEP" past the crash
+  // limit, "OFF THE STRIP" outside every region.
   static std::string LandingReport(float pitch, float limit, AirstripRegionType region);
 
  private:

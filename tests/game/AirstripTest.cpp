@@ -136,7 +136,7 @@ TEST_F(AirstripTest, EachGradedRegionCarriesItsWordInTheOutlineColour) {
     for (const Vec3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
     EXPECT_LE(hi.x - lo.x, r.regionWidth - 2 * r.lineWidth);
     EXPECT_LE(hi.z - lo.z, r.regionDepth - 2 * r.lineWidth);
-    EXPECT_NEAR(hi.x - lo.x, std::min(r.regionWidth * 0.5f, 10.0f), 1e-3f) << "half the region long, at most 10 m";
+    EXPECT_NEAR(hi.x - lo.x, std::min(r.regionWidth * 0.6f, 14.0f), 1e-3f) << "60% of the region long, at most 14 m";
     EXPECT_GT(mesh.positions[0].z, 0.0f) << "the first letter on the left";
   }
   EXPECT_EQ(strip->regions[2]->label(), nullptr) << "an ungraded region has no word";

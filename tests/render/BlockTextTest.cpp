@@ -68,9 +68,11 @@ TEST(BlockText, CentredFacingItsReaderAndInReadingOrder) {
                  d = mesh->positions[mesh->indices[i + 2]];
       ASSERT_GT(glm::dot(glm::cross(b - a, d - a), c.normal), 0.0f) << "triangle " << i / 3;
     }
-    // The first quads are B's: on the left of the reading direction.
-    const Vec3 first = (mesh->positions[0] + mesh->positions[2]) * 0.5f;
-    EXPECT_LT(glm::dot(first, c.right), -3.0f);
+    // The first quads are B's, in the first five of the 17 columns: on the
+    // left of the reading direction.
+    const float first = glm::dot((mesh->positions[0] + mesh->positions[2]) * 0.5f, c.right);
+    EXPECT_GE(first, -4.25f);
+    EXPECT_LE(first, -4.25f + 5 * 0.5f);
   }
 }
 

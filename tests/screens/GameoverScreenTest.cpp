@@ -127,9 +127,11 @@ TEST(RewardReceipt, RowsComeFromTheRewardRecord) {
 
 TEST(LandingReport, NoseAgainstTheLimitAndTheRegion) {
   EXPECT_EQ(UIGameoverScreen::LandingReport(4.2f, 25.0f, AirstripRegionType::Perfect),
-            "Nose 4\u00b0 (limit 25\u00b0) \u00b7 PERFECT");
+            "Nose 4\u00b0 \u00b7 PERFECT ZONE");
   EXPECT_EQ(UIGameoverScreen::LandingReport(-3.0f, 25.0f, AirstripRegionType::Bad),
-            "Nose -3\u00b0 (limit 25\u00b0) \u00b7 BAD");
+            "Nose -3\u00b0 \u00b7 BAD ZONE");
+  EXPECT_EQ(UIGameoverScreen::LandingReport(10.0f, 25.0f, AirstripRegionType::Unknown),
+            "Nose 10\u00b0 \u00b7 OFF THE STRIP");
   EXPECT_EQ(UIGameoverScreen::LandingReport(31.0f, 25.0f, AirstripRegionType::Unknown),
             "Nose 31\u00b0 (limit 25\u00b0) \u00b7 TOO STEEP");
 }
