@@ -100,6 +100,8 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool dormant_ = true;  // no lifecycle calls until the scene wakes it
+  bool sweepRoot_ = false;  // queued for removal in the sweep under way
+  bool swept_ = false;      // removed by the sweep under way
 };
 
 template <class T>

@@ -1,7 +1,6 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -42,6 +41,7 @@ Scene::~Scene() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   objects_.clear();
+  retired_.clear();
   systems_.clear();
   if (g_active == this) g_active = nullptr;
 }
@@ -81,6 +81,7 @@ void Scene::Tick(float realStep, bool render) {
   }
   ResumeRoutines(WaitKind::EndOfFrame);
   Sweep();
+  FreeRetired(kRetiredFreedPerTick);
 }
 
 void Scene::AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type) {
@@ -258,14 +259,30 @@ void Scene::MarkDestroyed(GameObject* go) {
   for (auto* child : go->transform_.children_) MarkDestroyed(&child->gameObject());
 }
 
-namespace {
-// Depth-first, parent before children; skips what is already collected.
-void CollectTree(GameObject* go, std::vector<GameObject*>& out, std::unordered_set<GameObject*>& seen) {
-  if (!seen.insert(go).second) return;
-  out.push_back(go);
-  for (auto* child : go->transform().children()) CollectTree(&child->gameObject(), out, seen);
+void Scene::Retire(std::unique_ptr<GameObject> go) {
+  static_cast<Object&>(*go).handle_->target = nullptr;
+  static_cast<Object&>(go->transform_).handle_->target = nullptr;
+  for (auto& c : go->components_) static_cast<Object&>(*c).handle_->target = nullptr;
+  retired_.push_back(std::move(go));
 }
-}  // namespace
+
+void Scene::FreeRetired(size_t count) {
+  const size_t n = std::min(count, retired_.size() - retiredFreed_);
+  for (size_t i = 0; i < n; ++i) retired_[retiredFreed_ + i].reset();
+  retiredFreed_ += n;
+  if (retiredFreed_ == retired_.size()) {
+    retired_.clear();
+    retiredFreed_ = 0;
+  }
+}
+
+// Depth-first, parent before children; skips what is already collected.
+void Scene::CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+  if (go->swept_) return;
+  go->swept_ = true;
+  out.push_back(go);
+  for (auto* child : go->transform_.children_) CollectTree(&child->gameObject(), out);
+}
 
 void Scene::Sweep() {
   // Destroying from OnDisable or OnDestroy is honoured in the same sweep, in
@@ -279,20 +296,22 @@ void Scene::Sweep() {
     std::vector<GameObject*> roots;
     roots.swap(destroyQueue_);
 
-    // Objects: a root whose ancestor is also going is removed with it.
-    std::unordered_set<GameObject*> rootSet(roots.begin(), roots.end());
-    std::unordered_set<GameObject*> seen;
+    // Objects: a root whose ancestor is also going is removed with it. The
+    // marks on the objects stand for sets: a level's rebuild removes
+    // thousands at once.
+    for (GameObject* r : roots) r->sweepRoot_ = true;
     std::vector<GameObject*> doomed;
     for (GameObject* r : roots) {
       bool underDoomed = false;
       for (Transform* p = r->transform_.parent_; p && !underDoomed; p = p->parent_)
-        underDoomed = rootSet.count(&p->gameObject()) > 0;
-      if (!underDoomed) CollectTree(r, doomed, seen);
+        underDoomed = p->gameObject().sweepRoot_;
+      if (!underDoomed) CollectTree(r, doomed);
     }
+    for (GameObject* r : roots) r->sweepRoot_ = false;
     // A marked object moved out of its marked tree before the sweep goes too.
     if (!roots.empty())
       for (auto& o : objects_)
-        if (o->IsDestroyed() && !seen.count(o.get())) CollectTree(o.get(), doomed, seen);
+        if (o->IsDestroyed() && !o->swept_) CollectTree(o.get(), doomed);
     // Children added under a marked object during the frame go with it.
     for (GameObject* go : doomed) {
       go->destroyed_ = true;
@@ -331,14 +350,32 @@ void Scene::Sweep() {
       if (go->IsDestroyed()) continue;
       std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
+    // Off their parents: a surviving parent loses all its removed children
+    // in one pass (one at a time costs the square of a holder's children).
+    std::vector<Transform*> keptParents;
     for (GameObject* go : doomed) {
-      go->transform_.Detach();
       go->activeInHierarchy_ = false;
+      Transform* parent = go->transform_.parent_;
+      go->transform_.parent_ = nullptr;
+      if (parent && !parent->gameObject().swept_ && !parent->gameObject().sweepRoot_) {
+        parent->gameObject().sweepRoot_ = true;  // listed once
+        keptParents.push_back(parent);
+      }
+    }
+    for (Transform* parent : keptParents) {
+      parent->gameObject().sweepRoot_ = false;
+      std::erase_if(parent->children_, [](const Transform* child) { return child->gameObject().swept_; });
     }
     // Only what this round collected: objects marked from OnDisable or
     // OnDestroy above wait for their own round.
-    if (!doomed.empty())
-      std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return seen.count(o.get()) > 0; });
+    // Every Ref to them reads empty from here on, as if they were freed; the
+    // memory itself goes back over the next ticks (a level's rebuild removes
+    // thousands of objects, whose freeing alone would weigh on its frame).
+    if (!doomed.empty()) {
+      for (auto& o : objects_)
+        if (o->swept_) Retire(std::move(o));
+      std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    }
   }
 }
 
@@ -407,6 +444,15 @@ GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, const 
   Scene& target = parent ? parent->gameObject().scene() : *this;
   GameObject* root = target.CopyAndRemap(original, parent);
   root->transform().SetPositionAndRotation(position, rotation);
+  if (!target.isTemplateStore) target.Wake(root);
+  return root;
+}
+
+GameObject* Scene::InstantiatePlaced(const GameObject& original, Transform* parent,
+                                     const std::function<void(GameObject&)>& place) {
+  Scene& target = parent ? parent->gameObject().scene() : *this;
+  GameObject* root = target.CopyAndRemap(original, parent);
+  if (place) place(*root);
   if (!target.isTemplateStore) target.Wake(root);
   return root;
 }

@@ -40,6 +40,11 @@ class Scene {
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
                           Transform* parent = nullptr);
+  // The same, with `place` run on the copy before it wakes: what the copy
+  // holds (colliders above all) starts where it is put instead of joining
+  // the physics world at the template's pose and moving there afterwards.
+  GameObject* InstantiatePlaced(const GameObject& original, Transform* parent,
+                                const std::function<void(GameObject&)>& place);
 
   // One pass of the frame order; renders when `render` is true. The one
   // function a platform loop (window, browser, simulator) calls per tick.
@@ -126,12 +131,20 @@ class Scene {
   bool Resume(RunningRoutine& r);
   void Sweep();
   void RemoveTree(GameObject* go);
+  static void CollectTree(GameObject* go, std::vector<GameObject*>& out);
+  // Removed objects: out of the scene and unreachable through any Ref at
+  // once, their memory freed a slice a tick, oldest first.
+  static constexpr size_t kRetiredFreedPerTick = 256;
+  void Retire(std::unique_ptr<GameObject> go);
+  void FreeRetired(size_t count);
   GameObject* CopyTree(const GameObject& src, Transform* parent,
                        std::unordered_map<const Object*, Object*>& map,
                        std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);
   GameObject* CopyAndRemap(const GameObject& original, Transform* parent);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> retired_;
+  size_t retiredFreed_ = 0;  // retired_[0 .. retiredFreed_) are freed
   std::vector<Component*> updates_;      // creation order
   std::vector<Component*> lateUpdates_;  // creation order
   std::vector<Component*> pendingStart_;

@@ -14,6 +14,9 @@ namespace updraft {
 using namespace physics_detail;
 
 namespace {
+// Leaves a rebuilt broadphase tree gathers bottom-up at its twigs.
+constexpr int kTreeLeafGroup = 8;
+
 void NoProfileEnter(const char*) {}
 void NoProfileLeave() {}
 
@@ -86,7 +89,10 @@ void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
   // the broadphase's tree of resting objects and rebuild its trees.
   if (w.treeGrowth >= std::max<size_t>(32, w.statics.size() / 10)) {
     for (int i = 0; i <= btDbvtBroadphase::STAGECOUNT; ++i) w.broadphase.collide(&w.dispatcher);
-    w.broadphase.optimize();
+    // Split top-down all the way to small groups: the stock rebuild pairs up
+    // the last 128 leaves of every branch bottom-up, which costs the cube of
+    // their count and was most of a level build's frame.
+    for (btDbvt& tree : w.broadphase.m_sets) tree.optimizeTopDown(kTreeLeafGroup);
     w.treeGrowth = 0;
   }
   if (w.bodiesUnsorted) {

@@ -12,6 +12,7 @@
 // ONE_MINUS_SRC_ALPHA, no program, no vertex array, no array buffer, texture
 // unit 0 active with no texture bound; the colour buffer holds the scene and
 // the depth buffer the scene's depth.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,13 @@ class RenderSystem : public SceneSystem {
   void AfterLateUpdate(Scene& scene) override;
   void Render(Scene& scene) override;
 
-  void Add(MeshRenderer* r) { meshes_.push_back(r); }
-  void Remove(MeshRenderer* r) { Erase(meshes_, r); }
+  void Add(MeshRenderer* r) {
+    DropLeavingMeshes();
+    meshes_.push_back(r);
+  }
+  // Taken out of the list the next time it is read or grows, all at once: a
+  // level's rebuild disables a thousand renderers in one go.
+  void Remove(MeshRenderer* r) { leavingMeshes_.push_back(r); }
   void Add(LineRenderer* r) { lines_.push_back(r); }
   void Remove(LineRenderer* r) { Erase(lines_, r); }
   void Add(TrailRenderer* r) { trails_.push_back(r); }
@@ -57,7 +63,10 @@ class RenderSystem : public SceneSystem {
   void Add(ParticleSystem* p) { particles_.push_back(p); }
   void Remove(ParticleSystem* p) { Erase(particles_, p); }
 
-  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+  const std::vector<MeshRenderer*>& meshRenderers() const {
+    DropLeavingMeshes();
+    return meshes_;
+  }
   const std::vector<LineRenderer*>& lineRenderers() const { return lines_; }
   const std::vector<TrailRenderer*>& trailRenderers() const { return trails_; }
   const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
@@ -78,7 +87,17 @@ class RenderSystem : public SceneSystem {
         return;
       }
   }
-  std::vector<MeshRenderer*> meshes_;
+  void DropLeavingMeshes() const {
+    if (leavingMeshes_.empty()) return;
+    std::sort(leavingMeshes_.begin(), leavingMeshes_.end());
+    std::erase_if(meshes_, [this](MeshRenderer* r) {
+      return std::binary_search(leavingMeshes_.begin(), leavingMeshes_.end(), r);
+    });
+    leavingMeshes_.clear();
+  }
+  // In the order they were enabled (what draws first among equals).
+  mutable std::vector<MeshRenderer*> meshes_;
+  mutable std::vector<MeshRenderer*> leavingMeshes_;
   std::vector<LineRenderer*> lines_;
   std::vector<TrailRenderer*> trails_;
   std::vector<ParticleSystem*> particles_;

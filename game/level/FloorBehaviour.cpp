@@ -106,10 +106,11 @@ std::vector<GroundNode*> FloorBehaviour::BakeGround(GroundNode* model) {
   const int nz = static_cast<int>(std::ceil(std::abs(depth.y - depth.x) / s));
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < nz; ++j) {
-      GameObject* go = gameObject().scene().Instantiate(model->gameObject(), &holder->transform());
+      const Vec3 at(s * (static_cast<float>(i) - static_cast<float>(nx) * 0.5f), 0.0f,
+                    s * (static_cast<float>(j) - static_cast<float>(nz) * 0.5f));
+      GameObject* go = gameObject().scene().InstantiatePlaced(
+          model->gameObject(), &holder->transform(), [at](GameObject& tile) { tile.transform().SetLocalPosition(at); });
       if (!go) continue;
-      go->transform().SetLocalPosition(Vec3(s * (static_cast<float>(i) - static_cast<float>(nx) * 0.5f), 0.0f,
-                                            s * (static_cast<float>(j) - static_cast<float>(nz) * 0.5f)));
       if (GroundNode* tile = go->GetComponent<GroundNode>()) tiles.push_back(tile);
     }
   return tiles;
@@ -145,11 +146,12 @@ PropBehaviour* FloorBehaviour::PlaceProp(const PropModels& models, GameObject& h
   const int32_t k = Random::Range(0, static_cast<int32_t>(models.size()));
   PropBehaviour* model = models[static_cast<size_t>(k)].get();
   if (!model) return nullptr;
-  GameObject* go = gameObject().scene().Instantiate(model->gameObject(), nullptr);
-  if (!go) return nullptr;
-  go->transform().SetParent(&holder.transform(), true);
-  go->transform().SetPosition(position);
-  return go->GetComponent<PropBehaviour>();
+  // Put in place before it wakes (see Scene::InstantiatePlaced).
+  GameObject* go = gameObject().scene().InstantiatePlaced(model->gameObject(), nullptr, [&](GameObject& prop) {
+    prop.transform().SetParent(&holder.transform(), true);
+    prop.transform().SetPosition(position);
+  });
+  return go ? go->GetComponent<PropBehaviour>() : nullptr;
 }
 
 Routine FloorBehaviour::PopulateBehaviour(PropModels models, ThemePropsSettings settings, PropCallback setCallback) {

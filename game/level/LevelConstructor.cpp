@@ -39,25 +39,28 @@ StaticReset reset_([] {
 // and building it would stall the frame.
 constexpr int kMaxNodesPerLine = 2000;
 
-// Places a copy of a template under a holder, unturned, at a local offset.
-GameObject* PlaceCopy(const GameObject& model, GameObject& holder) {
-  GameObject* go = holder.scene().Instantiate(model, &holder.transform());
-  if (go) go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
-  return go;
-}
+// Coins placed per frame: the first slice inside the build, the rest after.
+constexpr size_t kCoinsPerFrame = 120;
+// The coin routine's handle while its first slice runs inside the build: a
+// routine that ends inside it clears it, and then keeps no handle.
+constexpr RoutineId kPlacingCoins = std::numeric_limits<RoutineId>::max();
 
-// A copy of a model's object placed under a holder at a position (local to
-// the holder, or in the world) and the copy's component of the model's type:
-// how every piece of a level is instanced.
+// A copy of a model's object placed under a holder, unturned, at a position
+// (local to the holder, or in the world) and the copy's component of the
+// model's type: how every piece of a level is instanced. The copy is put in
+// place before it wakes, so its colliders join the physics world where they
+// stand (hundreds of coins and nodes made at one spot and moved afterwards
+// would all overlap each other in the broadphase first).
 enum class At { Local, World };
 template <class T>
 T* PlaceModel(T* model, GameObject& holder, Vec3 position, At at) {
   if (!model) return nullptr;
-  GameObject* go = PlaceCopy(model->gameObject(), holder);
-  if (!go) return nullptr;
-  if (at == At::Local) go->transform().SetLocalPosition(position);
-  else go->transform().SetPosition(position);
-  return go->GetComponent<T>();
+  GameObject* go = holder.scene().InstantiatePlaced(model->gameObject(), &holder.transform(), [&](GameObject& copy) {
+    copy.transform().SetLocalRotation(Quat(1, 0, 0, 0));
+    if (at == At::Local) copy.transform().SetLocalPosition(position);
+    else copy.transform().SetPosition(position);
+  });
+  return go ? go->GetComponent<T>() : nullptr;
 }
 }  // namespace
 
@@ -94,11 +97,17 @@ void LevelConstructor::MakeLevel(const LevelData& level, const LevelSettings& se
       level.randomSeed > 0 ? level.randomSeed : Random::Range(1, std::numeric_limits<int32_t>::max());
   Random::InitState(seed);
   for (size_t i = 0; i < lines.size(); ++i) MakeLevelLine(level, lines[i], static_cast<int32_t>(i));
+  std::vector<Vec3> coinSpots;
   for (const auto& nodes : nodeLines) {
     std::vector<Ref<BoostRingBehaviour>> rings = MakeBoostRings(nodes, models);
     ringLines.push_back(rings);
-    MakeCoins(rings, settings, models);
+    MakeCoins(rings, settings, models, coinSpots);
   }
+  // The coins, line by line and ring by ring: a slice now, the rest a slice
+  // a frame (a long level has a thousand, well ahead of the racers).
+  coinRoutine_ = kPlacingCoins;
+  const RoutineId coins = StartRoutine(PlaceCoins(models.coinModel, std::move(coinSpots)));
+  if (coinRoutine_ == kPlacingCoins) coinRoutine_ = coins;
   MakeAirstrip(level, settings, models, lines.empty() ? 0.0f : lines.front().depth);
 
   // Everything after the layout (scenery, themes, the rivals) draws from the clock.
@@ -179,15 +188,26 @@ BoostRingBehaviour* LevelConstructor::InstanceBoostRing(BoostRingBehaviour* mode
 }
 
 void LevelConstructor::MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rings, const LevelSettings& settings,
-                                 const LevelStaticModels& models) {
+                                 const LevelStaticModels& models, std::vector<Vec3>& spots) {
   CoinBehaviour* model = models.coinModel.get();
   if (rings.empty() || !model) return;
   for (const auto& ring : rings) {
     if (!ring) continue;
     const Vec3 origin = ring->transform().position();
     for (int32_t k = 1; k <= settings.coinCountByBoost; ++k)
-      InstanceCoin(model, origin + Vec3(settings.coinOffsetDistance * static_cast<float>(k), 0.0f, 0.0f));
+      spots.push_back(origin + Vec3(settings.coinOffsetDistance * static_cast<float>(k), 0.0f, 0.0f));
   }
+}
+
+Routine LevelConstructor::PlaceCoins(Ref<CoinBehaviour> model, std::vector<Vec3> spots) {
+  size_t placed = 0;
+  while (placed < spots.size()) {
+    if (!model) break;
+    const size_t end = std::min(spots.size(), placed + kCoinsPerFrame);
+    for (; placed < end; ++placed) InstanceCoin(model.get(), spots[placed]);
+    if (placed < spots.size()) co_await EndOfFrame{};
+  }
+  coinRoutine_ = 0;
 }
 
 CoinBehaviour* LevelConstructor::InstanceCoin(CoinBehaviour* model, Vec3 position) {
@@ -229,6 +249,8 @@ void LevelConstructor::MakeBackground() {
 }
 
 void LevelConstructor::CleanLevelAssets() {
+  if (coinRoutine_) StopRoutine(coinRoutine_);
+  coinRoutine_ = 0;
   leapPlain = nullptr;
   airstrip = nullptr;
   nodeLines.clear();

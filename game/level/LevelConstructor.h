@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "game/level/AirstripBehaviour.h"
 #include "game/level/BackgroundBehaviour.h"
 #include "game/level/BoostRingBehaviour.h"
@@ -71,6 +72,10 @@ class LevelConstructor : public Component {
   // The world positions of GetBoostRingTransforms, in the same order.
   static std::vector<Vec3> GetBoostRingPositions(const std::vector<Ref<LevelNode>>& nodes);
 
+  // True while the coins of the last build are still being placed (a slice
+  // a frame after the first, see MakeCoins).
+  bool IsPlacingCoins() const { return coinRoutine_ != 0; }
+
   void Visit(FieldVisitor& v) override;
 
  private:
@@ -83,8 +88,10 @@ class LevelConstructor : public Component {
                                                       const LevelStaticModels& models);
   BoostRingBehaviour* InstanceBoostRing(BoostRingBehaviour* model, Vec3 position);
   void MakeCoins(const std::vector<Ref<BoostRingBehaviour>>& rings, const LevelSettings& settings,
-                 const LevelStaticModels& models);
+                 const LevelStaticModels& models, std::vector<Vec3>& spots);
   CoinBehaviour* InstanceCoin(CoinBehaviour* model, Vec3 position);
+  Routine PlaceCoins(Ref<CoinBehaviour> model, std::vector<Vec3> spots);
+  RoutineId coinRoutine_ = 0;
   void MakeAirstrip(const LevelData& level, const LevelSettings& settings, const LevelStaticModels& models,
                     float depth);
   void MakeFloor();

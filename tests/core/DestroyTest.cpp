@@ -3,6 +3,9 @@
 // every Ref to it reads empty.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Probe.h"
 
 namespace updraft::test {
@@ -111,6 +114,64 @@ TEST_F(Destruction, DestroyingAChildKeepsTheParent) {
   Tick(scene);
   EXPECT_EQ(parent->transform().childCount(), 0);
   EXPECT_FALSE(parent->IsDestroyed());
+}
+
+// A holder emptied of most of its children in one frame (a level rebuilt)
+// keeps the rest in their order; children of removed children go with them.
+TEST_F(Destruction, ManyChildrenAtOnceLeaveTheRestInOrder) {
+  GameObject* holder = scene.CreateObject("holder");
+  std::vector<Ref<GameObject>> kept, gone;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* c = scene.CreateObject("c" + std::to_string(i), &holder->transform());
+    scene.CreateObject("grandchild", &c->transform());
+    (i % 7 == 3 ? kept : gone).emplace_back(c);
+  }
+  for (auto& c : gone) scene.Destroy(c.get());
+  scene.Destroy(&gone[5]->transform().GetChild(0)->gameObject());  // also inside a removed tree
+  Tick(scene);
+  ASSERT_EQ(holder->transform().childCount(), static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_TRUE(kept[i]);
+    EXPECT_EQ(&holder->transform().GetChild(static_cast<int>(i))->gameObject(), kept[i].get());
+    EXPECT_EQ(kept[i]->transform().childCount(), 1);
+  }
+  for (auto& c : gone) EXPECT_FALSE(c);
+  EXPECT_EQ(scene.objectCount(), 1u + 2u * kept.size());
+  Tick(scene);
+}
+
+// Counts its instances' destructors.
+class Counted : public Component {
+  UPDRAFT_COMPONENT(Counted)
+
+ public:
+  static int& Freed() {
+    static int n = 0;
+    return n;
+  }
+  ~Counted() override { ++Freed(); }
+};
+
+// Thousands removed at once read empty through every Ref at the end of that
+// tick; their memory goes back over the next ticks, and with the scene.
+TEST_F(Destruction, RemovedObjectsReadEmptyAtOnceAndAreFreedOverTheNextTicks) {
+  Counted::Freed() = 0;
+  GameObject* holder = scene.CreateObject("holder");
+  std::vector<Ref<Counted>> refs;
+  for (int i = 0; i < 1000; ++i) refs.emplace_back(scene.CreateObject("c", &holder->transform())->AddComponent<Counted>());
+  scene.DestroyChildren(holder);
+  Tick(scene);
+  for (auto& r : refs) EXPECT_FALSE(r);
+  EXPECT_EQ(scene.objectCount(), 1u);
+  EXPECT_LT(Counted::Freed(), 1000);
+  for (int i = 0; i < 4; ++i) Tick(scene);
+  EXPECT_EQ(Counted::Freed(), 1000);
+  {
+    Scene other;
+    auto* left = other.CreateObject("left")->AddComponent<Counted>();
+    other.Destroy(&left->gameObject());
+  }
+  EXPECT_EQ(Counted::Freed(), 1001) << "the scene frees what it still holds";
 }
 
 TEST_F(Destruction, ChildAddedUnderAMarkedParentGoesWithIt) {

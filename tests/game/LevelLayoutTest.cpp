@@ -183,6 +183,36 @@ TEST_F(LevelLayoutTest, RingsHangOnTheRingPointsAndCoinsTrailThem) {
   EXPECT_EQ(props.childCount(), 3 * 6 * 4);
 }
 
+// A long level's coins come a slice at a frame, the first inside the build;
+// a rebuild while they come starts over, with none of the old level's left.
+TEST_F(LevelLayoutTest, ManyCoinsArePlacedOverTheNextFramesAndARebuildStartsOver) {
+  LevelManager::settings.gameplaySettings.coinCountByBoost = 20;
+  LevelManager::settings.gameplaySettings.coinOffsetDistance = 0.5f;
+  auto& models = LevelManager::settings.gameplayModels;
+  models.boostRingModel = MakeTemplate<BoostRingBehaviour>("Ring");
+  models.coinModel = MakeTemplate<CoinBehaviour>("Coin");
+  level.nodes.clear();
+  AddNode(MakeNodeTemplate("Two Rings", {{-2, 20, 1}, {12, 30, 0}}));
+  auto coins = [&] {
+    int n = 0;
+    for (const auto& t : constructor->collectableHolder->transform().children())
+      if (!t->gameObject().IsDestroyed() && t->gameObject().GetComponent<CoinBehaviour>()) ++n;
+    return n;
+  };
+  const int all = 3 * 3 * 2 * 20;  // lines, nodes, rings on each, coins a ring
+  Build();
+  EXPECT_TRUE(constructor->IsPlacingCoins());
+  const int first = coins();
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, all);
+  Tick();
+  EXPECT_GT(coins(), first);
+  Build();  // again, before the first build's coins are all out
+  Tick(10);
+  EXPECT_FALSE(constructor->IsPlacingCoins());
+  EXPECT_EQ(coins(), all);
+}
+
 TEST_F(LevelLayoutTest, RingPointsSkipAbsentNodesAndPoints) {
   LevelNode* a = MakeNodeTemplate("A", {{1, 0, 0}, {2, 0, 0}});
   LevelNode* b = MakeNodeTemplate("B", {{3, 0, 0}});

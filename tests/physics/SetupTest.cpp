@@ -191,6 +191,31 @@ TEST_F(Setup, DebugShapesListEveryColliderWithItsWorldSize) {
   EXPECT_LT(world->debugShapes()[2].position.y, -0.5f);  // follows the falling body
 }
 
+// A copy put in place before it wakes joins the world where it stands: a ray
+// finds it there at once, before any step, and nothing is left at the spot
+// the template would have woken at.
+TEST_F(Setup, InstantiatePlacedJoinsTheWorldWherePut) {
+  RegisterPhysicsComponents();
+  Scene store;
+  store.isTemplateStore = true;
+  GameObject* tpl = store.CreateObject("coin");
+  tpl->AddComponent<BoxCollider>()->SetSize(Vec3(2, 2, 2));
+  GameObject* holder = Object("holder", Vec3(10, 0, 0));
+  int placedBeforeJoining = -1;
+  GameObject* copy = scene->InstantiatePlaced(*tpl, &holder->transform(), [&](GameObject& go) {
+    placedBeforeJoining = static_cast<int>(world->colliderCount());
+    go.transform().SetLocalPosition(Vec3(100, 0, 0));
+  });
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(placedBeforeJoining, 0);
+  EXPECT_EQ(copy->transform().parent(), &holder->transform());
+  EXPECT_EQ(world->colliderCount(), 1u);
+  auto hit = world->Raycast(Vec3(110, 20, 0), Vec3(0, -1, 0));
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.y, 1.0f, 1e-4f);
+  EXPECT_FALSE(world->Raycast(Vec3(10, 20, 0), Vec3(0, -1, 0)).has_value());
+}
+
 TEST_F(Setup, StaticMovedBetweenStepsCatchesAFallingBody) {
   GameObject* shelf = Box("shelf", Vec3(50, 0, 0), Vec3(4, 0.5f, 4));
   GameObject* ball = Sphere("ball", Vec3(0, 3, 0), 0.5f);

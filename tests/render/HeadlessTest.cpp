@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -399,6 +402,30 @@ TEST_F(Headless, DebugPolylineDrawsSegmentsAndHeadlessRunsDropThem) {
   RenderSystem::Of(s);
   s.Tick(Time::kTickSeconds, false);
   EXPECT_TRUE(DebugDraw::lines().empty());
+}
+
+// The renderers drawn are the enabled ones, in the order they were enabled:
+// one disabled and enabled again goes last, destroyed ones leave, in bulk as
+// when a level is rebuilt, and the rest keep their order.
+TEST_F(Headless, MeshRenderersListedInEnableOrderAsTheyComeAndGo) {
+  Scene s;
+  std::vector<MeshRenderer*> r;
+  for (int i = 0; i < 6; ++i) r.push_back(s.CreateObject("R" + std::to_string(i))->AddComponent<MeshRenderer>());
+  GameObject* holder = s.CreateObject("Holder");
+  for (int i = 0; i < 50; ++i) s.CreateObject("Piece", &holder->transform())->AddComponent<MeshRenderer>();
+  auto& rs = RenderSystem::Of(s);
+  EXPECT_EQ(rs.meshRenderers().size(), 56u);
+  r[1]->SetEnabled(false);
+  r[3]->gameObject().SetActive(false);
+  r[1]->SetEnabled(true);
+  s.DestroyChildren(holder);
+  s.Destroy(&r[4]->gameObject());
+  s.Tick(Time::kTickSeconds, false);
+  auto* late = s.CreateObject("Late")->AddComponent<MeshRenderer>();
+  EXPECT_EQ(rs.meshRenderers(), (std::vector<MeshRenderer*>{r[0], r[2], r[5], r[1], late}));
+  r[3]->gameObject().SetActive(true);
+  r[0]->SetEnabled(false);
+  EXPECT_EQ(rs.meshRenderers(), (std::vector<MeshRenderer*>{r[2], r[5], r[1], late, r[3]}));
 }
 
 }  // namespace
