@@ -90,18 +90,25 @@ std::unique_ptr<Scene> FreshGame(float stretch) {
   return scene;
 }
 
-bool Dressed(Scene& scene) {
-  auto* floor = scene.FindObjectOfType<game::FloorBehaviour>();
-  auto* builder = scene.FindObjectOfType<game::LevelConstructor>();
-  return floor && !floor->IsDressing() && !(builder && builder->IsPlacingCoins());
-}
+// The floor and the level constructor, looked up while the game starts (a
+// search of the scene each tick would be counted with the build).
+struct Builders {
+  game::FloorBehaviour* floor = nullptr;
+  game::LevelConstructor* builder = nullptr;
+  bool Dressed(Scene& scene) {
+    if (!floor) floor = scene.FindObjectOfType<game::FloorBehaviour>();
+    if (!builder) builder = scene.FindObjectOfType<game::LevelConstructor>();
+    return floor && !floor->IsDressing() && !(builder && builder->IsPlacingCoins());
+  }
+};
 
-// Ticks a set-up until the floor is dressed; the ticks it took.
-int BuildTicks(Scene& scene) {
+// Ticks a set-up until the floor is dressed and the coins are placed; the
+// ticks it took.
+int BuildTicks(Scene& scene, Builders& b) {
   int ticks = 0;
   for (; ticks < 600; ++ticks) {
     scene.Tick(Time::kTickSeconds, false);
-    if (ticks > 0 && Dressed(scene)) return ticks + 1;
+    if (ticks > 0 && b.Dressed(scene)) return ticks + 1;
   }
   return ticks;
 }
@@ -110,15 +117,16 @@ int BuildTicks(Scene& scene) {
 int ChildBuild(float stretch) {
   auto scene = FreshGame(stretch);
   if (!scene) return 1;
-  BuildTicks(*scene);  // the game's start, with its asset loads
+  Builders b;
+  BuildTicks(*scene, b);  // the game's start, with its asset loads
   game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
-  BuildTicks(*scene);  // one rebuild to warm what the first one allocates
+  BuildTicks(*scene, b);  // one rebuild to warm what the first one allocates
   for (int i = 0; i < 30; ++i) scene->Tick(Time::kTickSeconds, false);
 
   CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;
   game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
-  const int ticks = BuildTicks(*scene);
+  const int ticks = BuildTicks(*scene, b);
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("build");
   for (int i = 0; i < 30; ++i) scene->Tick(Time::kTickSeconds, false);

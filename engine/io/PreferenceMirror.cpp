@@ -101,6 +101,32 @@ bool PreferenceMirror::PersistFrom(const std::string& dir) {
   return ok;
 }
 
+void PreferenceMirror::RestoreFile(const std::string& path) {
+  PreferenceMirror* m = Get();
+  if (!m) return;
+  std::error_code ec;
+  if (fs::exists(path, ec)) return;
+  auto text = m->Read(fs::path(path).filename().string());
+  if (!text) return;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (!WriteWholeFile(path, *text)) Log::Error("{}: the kept copy could not be restored", path);
+}
+
+bool PreferenceMirror::KeepFile(const std::string& path) {
+  PreferenceMirror* m = Get();
+  if (!m) return true;
+  const std::string name = fs::path(path).filename().string();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    m->Remove(name);
+    return true;
+  }
+  std::string text;
+  if (!ReadTextFile(path, text)) return false;
+  if (m->Read(name) == text) return true;
+  return m->Write(name, text);
+}
+
 std::vector<std::string> MemoryMirror::Names() {
   std::vector<std::string> names;
   for (auto& [name, text] : entries) names.push_back(name);

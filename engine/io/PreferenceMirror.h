@@ -43,6 +43,17 @@ class PreferenceMirror {
   // The store's files are the ones named after "prefs.json"; its temporary
   // files ("prefs.json.tmp...") are never kept.
   static bool IsStoreFile(const std::string& name);
+
+  // Another file of the data folder that must outlive a reload (the
+  // analytics queue), kept the same way, whole under its file name:
+  //   RestoreFile(path)  before the file is first read: the kept copy is
+  //                      written there when the folder has no such file
+  //   KeepFile(path)     after the file changed: kept whole (removed from
+  //                      the mirror when the file is gone); false when the
+  //                      storage refused it
+  // Both do nothing without a mirror.
+  static void RestoreFile(const std::string& path);
+  static bool KeepFile(const std::string& path);
 };
 
 // Keeps entries in memory: a stand-in for the page's storage in tests, with

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileSizeSignal.h"
+#include "engine/io/PreferenceMirror.h"
 
 namespace updraft::game {
 namespace {
@@ -45,6 +46,9 @@ AnalyticsQueue::AnalyticsQueue(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  // In a browser the data folder is in memory: the queue comes back from the
+  // page's storage after a reload.
+  PreferenceMirror::RestoreFile(path_);
   // A game that never reaches an endpoint would grow the file without end:
   // past the cap the oldest events go, once a run.
   auto events = ReadDisk();
@@ -93,6 +97,7 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
   }
   const bool ok = fd >= 0 && WriteFully(fd, line) && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
+  if (ok) Keep();
   if (!ok) {
     // Keep it for this run at least; it is sent if the endpoint is reached
     // before the app closes.
@@ -151,6 +156,16 @@ bool AnalyticsQueue::Remove(const std::set<std::string>& ids) {
   return WriteAll(onDisk);
 }
 
+void AnalyticsQueue::Keep() {
+  if (PreferenceMirror::KeepFile(path_)) {
+    keepRefused_ = false;
+  } else if (!keepRefused_) {
+    keepRefused_ = true;
+    Log::Error("Analytics: the browser's storage refused the event queue (full or switched off); events not yet sent "
+               "are lost if the page closes");
+  }
+}
+
 bool AnalyticsQueue::WriteAll(const std::vector<QueuedEvent>& events) {
   const std::string tmp = path_ + ".tmp";
   std::string text;
@@ -161,6 +176,7 @@ bool AnalyticsQueue::WriteAll(const std::vector<QueuedEvent>& events) {
   if (fd >= 0) ::close(fd);
   ok = ok && std::rename(tmp.c_str(), path_.c_str()) == 0;
   if (ok) FlushFolder(path_);
+  if (ok) Keep();
   if (!ok) Log::Error("Analytics: could not rewrite the event queue {}; sent events may be sent again", path_);
   return ok;
 }

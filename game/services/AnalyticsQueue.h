@@ -6,7 +6,9 @@
 // Enqueue appends the line and flushes it to disk before returning. Remove
 // drops the events the endpoint acknowledged by rewriting the file through a
 // temporary one renamed over it, so the file is always whole. A line cut
-// short by a kill in mid-write is skipped with a log line. Thread-safe: the
+// short by a kill in mid-write is skipped with a log line. In a browser,
+// whose data folder is in memory, the file is also kept whole in the page's
+// storage (PreferenceMirror) after every change. Thread-safe: the
 // game enqueues on the main thread while the uploader reads and removes on
 // its own.
 #include <cstddef>
@@ -53,10 +55,14 @@ class AnalyticsQueue {
   std::vector<QueuedEvent> ReadDisk() const;
   std::vector<QueuedEvent> ReadAll() const;  // disk, then memory
   bool WriteAll(const std::vector<QueuedEvent>& events);
+  // The file, copied whole to the preference mirror when one is set (a
+  // browser's storage); a refusal is logged once until it works again.
+  void Keep();
 
   std::string path_;
   mutable std::mutex mutex_;
   std::vector<QueuedEvent> memory_;  // the queue when there is no file
+  bool keepRefused_ = false;
 };
 
 }  // namespace updraft::game

@@ -15,6 +15,7 @@
 
 #include "LoopbackServer.h"
 #include "engine/io/JsonFields.h"
+#include "engine/io/PreferenceMirror.h"
 #include "game/services/AnalyticsQueue.h"
 #include "game/services/AnalyticsUploader.h"
 #include "game/services/QueuedAnalytics.h"
@@ -288,6 +289,53 @@ TEST_F(AnalyticsQueueTest, AnAnswerAfterTheUploaderStoppedIsDropped) {
   }
   requests->back().answered({200, AcknowledgeAll(requests->back().body), ""});
   EXPECT_EQ(queue.Count(), 1u);  // kept, to be sent by the next run
+}
+
+// A browser's data folder is in memory and gone on a reload; the queue
+// comes back from the page's storage (here a mirror in memory).
+TEST_F(AnalyticsQueueTest, ThroughAMirrorTheQueueOutlivesItsFolder) {
+  auto mirror = std::make_shared<MemoryMirror>();
+  PreferenceMirror::Set(mirror);
+  struct Unset {
+    ~Unset() { PreferenceMirror::Set(nullptr); }
+  } unset;
+  std::vector<std::string> ids;
+  {
+    AnalyticsQueue queue(path);
+    for (int i = 0; i < 3; ++i) ids.push_back(queue.Enqueue(Json{{"n", i}}));
+    EXPECT_TRUE(queue.Remove({ids[1]}));
+  }
+  // The preference store's own upkeep leaves the queue's entry alone.
+  PreferenceMirror::PersistFrom(dir.string());
+  auto kept = mirror->Read(AnalyticsQueue::kFileName);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_NE(kept->find(ids[0]), std::string::npos);
+  EXPECT_EQ(kept->find(ids[1]), std::string::npos);
+
+  std::filesystem::remove_all(dir);  // the reload
+  AnalyticsQueue reopened(path);
+  auto events = reopened.Peek(10);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].id, ids[0]);
+  EXPECT_EQ(events[1].id, ids[2]);
+  EXPECT_EQ(events[1].event["n"], 2);
+
+  // A folder that has the file wins over the kept copy.
+  const std::string fourth = reopened.Enqueue(Json{{"n", 3}});
+  mirror->entries.clear();
+  EXPECT_EQ(AnalyticsQueue(path).Count(), 3u);
+
+  // A storage that refuses (full) costs the copy, never the event.
+  mirror->full = true;
+  const std::string fifth = reopened.Enqueue(Json{{"n", 4}});
+  EXPECT_EQ(reopened.Count(), 4u);
+  EXPECT_FALSE(mirror->Read(AnalyticsQueue::kFileName).has_value());
+  mirror->full = false;
+  EXPECT_TRUE(reopened.Remove({fourth}));
+  kept = mirror->Read(AnalyticsQueue::kFileName);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_NE(kept->find(fifth), std::string::npos);
+  EXPECT_EQ(kept->find(fourth), std::string::npos);
 }
 
 TEST_F(AnalyticsQueueTest, WithoutAnEndpointNothingIsSent) {

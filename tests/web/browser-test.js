@@ -68,6 +68,22 @@ async function tapButton(phone, name) {
   return !!b;
 }
 
+// The page's analytics queue (its file in the module's memory), or null.
+const pageQueue = (page) => page.evaluate(() => {
+  try {
+    return Module.FS.readFile('/home/web_user/.local/share/updraft/analytics-queue.jsonl', { encoding: 'utf8' });
+  } catch (e) {
+    return null;
+  }
+});
+const queuedIds = (text) => (text || '').split('\n').map((line) => {
+  try {
+    return JSON.parse(line).id;
+  } catch (e) {
+    return null;
+  }
+}).filter(Boolean);
+
 async function loaded(page, url) {
   await page.goto(url, { timeout: LOAD_MS });
   await waitFor(page, () => window.updraftPage.firstFrameMs !== null || window.updraftPage.errors.some((e) => /abort/i.test(e)), LOAD_MS);
@@ -305,13 +321,7 @@ async function main() {
     const refused = refusedIds();
     check('the refused batch was sent again and acknowledged', refused.length > 0 && refused.every((id) => collector.events.has(id)),
       JSON.stringify(refused));
-    const queued = await page.evaluate(() => {
-      try {
-        return Module.FS.readFile('/home/web_user/.local/share/updraft/analytics-queue.jsonl', { encoding: 'utf8' });
-      } catch (e) {
-        return null;
-      }
-    });
+    const queued = await pageQueue(page);
     const stillQueued = queued === null ? [] : [...collector.events.keys()].filter((id) => queued.includes(id));
     check('the acknowledged events left the page\'s queue', queued !== null && stillQueued.length === 0,
       queued === null ? 'no queue file' : `${stillQueued.length} still queued`);
@@ -413,6 +423,26 @@ async function main() {
     check('a damaged entry is kept aside as prefs.json.corrupt', (await storage(page, 'prefs.json.corrupt')) === bad);
     check('the game starts from the last good copy', !!recovered && recovered.state === 'Home_Waiting' && recovered.gold >= before.gold,
       JSON.stringify(recovered));
+
+    // Events not yet sent outlive a reload: a race started on a page with
+    // no endpoint queues its start, the page's storage keeps the queue, and
+    // the page opened again with an endpoint sends it.
+    await phone.tap();
+    const pending = await waitFor(page, () => {
+      try {
+        return /"start"/.test(Module.FS.readFile('/home/web_user/.local/share/updraft/analytics-queue.jsonl', { encoding: 'utf8' }));
+      } catch (e) {
+        return false;
+      }
+    }, STEP_MS).then(() => true, () => false);
+    const pendingIds = queuedIds(await pageQueue(page));
+    const keptIds = queuedIds(await storage(page, 'analytics-queue.jsonl'));
+    check(`the events a page has not sent are kept in its storage (${pendingIds.length} queued)`,
+      pending && pendingIds.length > 0 && pendingIds.every((id) => keptIds.includes(id)), JSON.stringify(keptIds));
+    await loaded(page, url + '?analytics=' + encodeURIComponent(url + 'collect'));
+    for (const until = Date.now() + STEP_MS; Date.now() < until && !pendingIds.every((id) => collector.events.has(id));) await sleep(200);
+    check('the page opened again sends them', pendingIds.length > 0 && pendingIds.every((id) => collector.events.has(id)),
+      `${pendingIds.filter((id) => !collector.events.has(id)).length} of ${pendingIds.length} not arrived`);
     check('the page raised no script errors', consoleErrors.length === 0, consoleErrors.slice(0, 3).join(' | '));
     await replayNatively(url);
   } catch (e) {
