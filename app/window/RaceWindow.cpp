@@ -132,6 +132,7 @@ class ScreenEffectsAutopilot : public game::Autopilot {
   void BeginRace() override {
     struck_ = false;
     fogSeconds_ = 0.0f;
+    last_ = Vec3(0.0f);
     inner_->BeginRace();
   }
   bool Decide(const game::CharacterBehaviour& racer) override {
@@ -149,7 +150,14 @@ class ScreenEffectsAutopilot : public game::Autopilot {
         if (ahead < 1.0f) continue;
         if (!next || ahead < next->transform().position().x - at.x) next = bird;
       }
-      if (next) return at.y < next->transform().position().y;
+      // The glide answers slowly: steer by where the racer's present slope
+      // takes it over the next few metres, not by where it is.
+      const float slope = at.x > last_.x + 1e-3f ? (at.y - last_.y) / (at.x - last_.x) : 0.0f;
+      last_ = at;
+      if (next) {
+        const float lead = std::min(next->transform().position().x - at.x, 12.0f);
+        return at.y + slope * lead < next->transform().position().y;
+      }
     }
     if (crashing_.crashThisRace && fogSeconds_ < 2.5f) {
       if (racer.IsOverHeight()) fogSeconds_ += Time::deltaTime();
@@ -164,6 +172,7 @@ class ScreenEffectsAutopilot : public game::Autopilot {
   Scene& scene_;
   bool struck_ = false;
   float fogSeconds_ = 0.0f;
+  Vec3 last_{0.0f};
 };
 
 }  // namespace

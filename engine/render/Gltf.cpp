@@ -16,7 +16,11 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wshadow"
+#else
 #pragma GCC diagnostic ignored "-Wshadow=local"
+#endif
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #endif

@@ -92,7 +92,9 @@ class AnalyticsUploader {
   int failures_ = 0;
   double nextTry_ = 0.0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  long timer_ = 0;  // the page's interval, in the browser build
+#ifdef __EMSCRIPTEN__
+  long timer_ = 0;  // the page's interval
+#endif
 };
 
 }  // namespace updraft::game
