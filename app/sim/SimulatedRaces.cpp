@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -122,6 +123,10 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
                          (raceOptions.watchRacers ? raceOptions.racersWait : 0.0f);
   const double limit = perRace * (static_cast<double>(raceOptions.races) + 1.0);
   while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
+  // For the benchmark's simulated-seconds-per-wall-second figure, on request
+  // only: the output stays the races' alone.
+  if (const char* env = std::getenv("UPDRAFT_SIM_REPORT_TIME"); env && *env)
+    fmt::print(stderr, "simulated {:.3f} s\n", Time::time());
   if (all) *all = races.results();
   // The app closes as a player's would: the departure time stored is the
   // run's end, not its start.

@@ -130,6 +130,10 @@ Vec3 AIController::GetNextInterestPoint(int32_t& pointIndex) const {
 Vec3 AIController::GetFlyingDirection() const {
   int32_t i = -1;
   GetNextInterestPoint(i);
+  return DirectionAt(i);
+}
+
+Vec3 AIController::DirectionAt(int32_t i) const {
   const int32_t count = behaviourLine ? static_cast<int32_t>(behaviourLine->size()) : 0;
   if (i >= 0 && i < count - 1)
     return math::Normalize((*behaviourLine)[static_cast<size_t>(i) + 1] - (*behaviourLine)[static_cast<size_t>(i)]);
@@ -144,8 +148,9 @@ void AIController::FlyingBehaviour(float) {
   if (Time::time() < reactionTime) return;
   CharacterBehaviour& racer = *character;
   const Vec3 position = Position();
-  const Vec3 p = GetNextInterestPoint();
-  const Vec3 d = GetFlyingDirection();
+  int32_t index = -1;
+  const Vec3 p = GetNextInterestPoint(index);  // one scan of the line serves both
+  const Vec3 d = DirectionAt(index);
   const Vec3 aim = p + d;
   const Vec3 toAim = math::Normalize(aim - position);
   const Vec3 wanted = math::Normalize(d + toAim);

@@ -57,6 +57,8 @@ class AIController : public Component {
   void CheckToFlying(float delta);
   void BakeBehaviourLine();
   void FlyingBehaviour(float delta);
+  // The line's direction at point i (from GetNextInterestPoint); +x past its end.
+  Vec3 DirectionAt(int32_t i) const;
   void DrawDebugShapes() const;
 };
 
