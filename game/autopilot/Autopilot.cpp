@@ -73,6 +73,7 @@ void AimAutopilot::BeginRace() {
   std::normal_distribution<float> offset(0.0f, misjudged ? 45.0f : 9.0f);
   manner_.aimOffset = offset(rng_);
   manner_.reactionFrames = reaction(rng_);
+  ringOf_.clear();
   pending_.clear();
   started_ = false;
 }
@@ -134,7 +135,9 @@ bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const 
   bool found = false;
   for (Collider* c : Physics::OverlapSphere(p + Vec3(35, 0, 0), 36.0f)) {
     if (!c || !c->isTrigger()) continue;
-    const auto* r = c->gameObject().GetComponentInParent<BoostRingBehaviour>();
+    auto [at, fresh] = ringOf_.try_emplace(c->creationIndex(), nullptr);
+    if (fresh) at->second = c->gameObject().GetComponentInParent<BoostRingBehaviour>();
+    const BoostRingBehaviour* r = at->second;
     if (!r) continue;
     const Vec3 q = r->transform().position();
     if (std::fabs(q.z - p.z) > 3.0f || q.x < p.x + 4.0f) continue;

@@ -20,12 +20,14 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 
 namespace updraft::game {
 
+class BoostRingBehaviour;
 class CharacterBehaviour;
 
 class Autopilot {
@@ -106,6 +108,10 @@ class AimAutopilot : public Autopilot {
 
   std::mt19937 rng_;
   Manner manner_;
+  // Ring (or none) owning each trigger RingAhead has met this race, by the
+  // collider's serial: the look-up up the parents is dear and a ring's
+  // hierarchy does not change while a race is on.
+  mutable std::unordered_map<uint64_t, const BoostRingBehaviour*> ringOf_;
   std::deque<bool> pending_;
   float startHeight_ = 0.0f;  // where the racer stood at the tap
   bool started_ = false;
