@@ -23,7 +23,10 @@ void PageFrame() {
   if (g_loop.frame()) return;
   emscripten_cancel_main_loop();
   int code = g_loop.finish();
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"  // the page script's argument names
   EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, code);
+#pragma clang diagnostic pop
 }
 }  // namespace
 

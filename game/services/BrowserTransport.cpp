@@ -37,7 +37,7 @@ EM_JS(void, js_post_json, (int request, const char* url, const char* body, int t
   var controller = typeof AbortController === 'function' ? new AbortController() : null;
   var timer = setTimeout(function() {
     if (controller) controller.abort();
-    answer(0, '', 'no answer in ' + timeoutMs + ' ms');
+    answer(0, "", 'no answer in ' + timeoutMs + ' ms');
   }, timeoutMs);
   try {
     var text = UTF8ToString(body);
@@ -49,12 +49,12 @@ EM_JS(void, js_post_json, (int request, const char* url, const char* body, int t
       keepalive: lengthBytesUTF8(text) < 60000,
       signal: controller ? controller.signal : undefined,
     }).then(function(response) {
-      return response.text().then(function(text) { answer(response.status, text, ''); });
+      return response.text().then(function(text) { answer(response.status, text, ""); });
     }).catch(function(e) {
-      answer(0, '', String(e && e.message || e));
+      answer(0, "", String(e && e.message || e));
     });
   } catch (e) {
-    answer(0, '', String(e && e.message || e));
+    answer(0, "", String(e && e.message || e));
   }
 });
 // clang-format on
