@@ -14,11 +14,11 @@ renderers' materials, so palettes can recolour a racer.
 
 Usage: tools/make_racer.py
 """
-import base64
 import json
 import math
 import os
-import struct
+
+from gltf_buffer import GltfBuffer
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -250,39 +250,14 @@ def glider_frame(span, nose, tail):
 
 
 def write_gltf(path, mesh, name):
-    blob = bytearray()
-    views, accessors = [], []
-
-    def add(data, fmt, count, target, comp, kind, minmax=None):
-        while len(blob) % 4:
-            blob.append(0)
-        offset = len(blob)
-        for item in data:
-            blob.extend(struct.pack(fmt, *item) if isinstance(item, (list, tuple)) else struct.pack(fmt, item))
-        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(blob) - offset, "target": target})
-        acc = {"bufferView": len(views) - 1, "componentType": comp, "count": count, "type": kind}
-        if minmax:
-            acc["min"], acc["max"] = minmax
-        accessors.append(acc)
-        return len(accessors) - 1
-
-    lo = [min(p[i] for p in mesh.pos) for i in range(3)]
-    hi = [max(p[i] for p in mesh.pos) for i in range(3)]
-    p = add(mesh.pos, "<3f", len(mesh.pos), 34962, 5126, "VEC3", (lo, hi))
-    n = add(mesh.nrm, "<3f", len(mesh.nrm), 34962, 5126, "VEC3")
-    c = add(mesh.col, "<4f", len(mesh.col), 34962, 5126, "VEC4")
-    i = add(mesh.idx, "<H", len(mesh.idx), 34963, 5123, "SCALAR")
+    buf = GltfBuffer()
     doc = {
         "asset": {"version": "2.0", "generator": "updraft tools/make_racer.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": [{"name": name, "mesh": 0}],
-        "meshes": [{"name": name, "primitives": [{
-            "attributes": {"POSITION": p, "NORMAL": n, "COLOR_0": c}, "indices": i}]}],
-        "buffers": [{"byteLength": len(blob),
-                     "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(blob)).decode()}],
-        "bufferViews": views,
-        "accessors": accessors,
+        "meshes": [{"name": name, "primitives": [buf.add_mesh(mesh)]}],
+        **buf.fields(),
     }
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:

@@ -11,13 +11,13 @@ Shapes are seeded, so running the script again writes the same files.
 
 Usage: tools/make_scenery_gltf.py [output folder]
 """
-import base64
 import json
 import math
 import os
 import random
-import struct
 import sys
+
+from gltf_buffer import GltfBuffer
 
 
 def sub(a, b):
@@ -157,10 +157,10 @@ def round_tree(rng):
     return m
 
 
-def poplar(rng):
+def poplar(rng, leaf=(0.45, 0.7, 0.28, 1)):
     m = MeshData()
     frustum(m, 0.3, 0.2, 0.0, 1.2, 5, BARK, cap=False)
-    blob(m, 1.1, (0, 4.0, 0), (0.45, 0.7, 0.28, 1), rng, squash=2.6, rows=5, sides=6)
+    blob(m, 1.1, (0, 4.0, 0), leaf, rng, squash=2.6, rows=5, sides=6)
     return m
 
 
@@ -260,10 +260,7 @@ def autumn_tree(rng):
 
 def autumn_poplar(rng):
     """A poplar turned gold."""
-    m = MeshData()
-    frustum(m, 0.3, 0.2, 0.0, 1.2, 5, BARK, cap=False)
-    blob(m, 1.1, (0, 4.0, 0), (0.95, 0.74, 0.2, 1), rng, squash=2.6, rows=5, sides=6)
-    return m
+    return poplar(rng, leaf=(0.95, 0.74, 0.2, 1))
 
 
 def cloud(rng):
@@ -329,41 +326,16 @@ MODELS = {
 
 
 def write(m, name, path):
-    blob_bytes = bytearray()
-    views, accessors = [], []
-
-    def add(data, fmt, count, target, comp, kind, minmax=None):
-        while len(blob_bytes) % 4:
-            blob_bytes.append(0)
-        offset = len(blob_bytes)
-        for item in data:
-            blob_bytes.extend(struct.pack(fmt, *item) if isinstance(item, (list, tuple)) else struct.pack(fmt, item))
-        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(blob_bytes) - offset, "target": target})
-        acc = {"bufferView": len(views) - 1, "componentType": comp, "count": count, "type": kind}
-        if minmax:
-            acc["min"], acc["max"] = minmax
-        accessors.append(acc)
-        return len(accessors) - 1
-
-    lo = [min(p[i] for p in m.pos) for i in range(3)]
-    hi = [max(p[i] for p in m.pos) for i in range(3)]
-    p = add(m.pos, "<3f", len(m.pos), 34962, 5126, "VEC3", (lo, hi))
-    n = add(m.nrm, "<3f", len(m.nrm), 34962, 5126, "VEC3")
-    c = add(m.col, "<4f", len(m.col), 34962, 5126, "VEC4")
-    i = add(m.idx, "<H" if len(m.pos) < 65536 else "<I", len(m.idx), 34963, 5123 if len(m.pos) < 65536 else 5125,
-            "SCALAR")
+    buf = GltfBuffer()
+    primitive = dict(buf.add_mesh(m), material=0)
     doc = {
         "asset": {"version": "2.0", "generator": "updraft tools/make_scenery_gltf.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": [{"name": name, "mesh": 0}],
-        "meshes": [{"name": name, "primitives": [{"attributes": {"POSITION": p, "NORMAL": n, "COLOR_0": c},
-                                                  "indices": i, "material": 0}]}],
+        "meshes": [{"name": name, "primitives": [primitive]}],
         "materials": [{"name": "Vertex Colour", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}}],
-        "buffers": [{"byteLength": len(blob_bytes),
-                     "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(blob_bytes)).decode()}],
-        "bufferViews": views,
-        "accessors": accessors,
+        **buf.fields(),
     }
     with open(path, "w") as f:
         json.dump(doc, f)

@@ -6,12 +6,12 @@ buffer is embedded as a data URI so the model is one file.
 
 Usage: tools/make_tree_gltf.py [output path]
 """
-import base64
 import json
 import math
 import os
-import struct
 import sys
+
+from gltf_buffer import GltfBuffer
 
 
 def face_normal(a, b, c):
@@ -75,32 +75,9 @@ def crown():
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "assets", "Meshes", "Tree.gltf")
-    meshes = [trunk(), crown()]
-    blob = bytearray()
-    views, accessors, gltf_meshes = [], [], []
-
-    def add(data, fmt, count, target, comp, kind, minmax=None):
-        while len(blob) % 4:
-            blob.append(0)
-        offset = len(blob)
-        for item in data:
-            blob.extend(struct.pack(fmt, *item) if isinstance(item, (list, tuple)) else struct.pack(fmt, item))
-        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(blob) - offset, "target": target})
-        acc = {"bufferView": len(views) - 1, "componentType": comp, "count": count, "type": kind}
-        if minmax:
-            acc["min"], acc["max"] = minmax
-        accessors.append(acc)
-        return len(accessors) - 1
-
-    for mi, m in enumerate(meshes):
-        lo = [min(p[i] for p in m.pos) for i in range(3)]
-        hi = [max(p[i] for p in m.pos) for i in range(3)]
-        p = add(m.pos, "<3f", len(m.pos), 34962, 5126, "VEC3", (lo, hi))
-        n = add(m.nrm, "<3f", len(m.nrm), 34962, 5126, "VEC3")
-        c = add(m.col, "<4f", len(m.col), 34962, 5126, "VEC4")
-        i = add(m.idx, "<H", len(m.idx), 34963, 5123, "SCALAR")
-        gltf_meshes.append({"name": ["Trunk", "Crown"][mi], "primitives": [{
-            "attributes": {"POSITION": p, "NORMAL": n, "COLOR_0": c}, "indices": i, "material": mi}]})
+    buf = GltfBuffer()
+    gltf_meshes = [{"name": name, "primitives": [dict(buf.add_mesh(m), material=mi)]}
+                   for mi, (name, m) in enumerate([("Trunk", trunk()), ("Crown", crown())])]
 
     doc = {
         "asset": {"version": "2.0", "generator": "updraft tools/make_tree_gltf.py"},
@@ -116,10 +93,7 @@ def main():
             {"name": "Bark", "pbrMetallicRoughness": {"baseColorFactor": [0.55, 0.36, 0.22, 1]}},
             {"name": "Leaves", "pbrMetallicRoughness": {"baseColorFactor": [0.35, 0.7, 0.3, 1]}},
         ],
-        "buffers": [{"byteLength": len(blob),
-                     "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(blob)).decode()}],
-        "bufferViews": views,
-        "accessors": accessors,
+        **buf.fields(),
     }
     with open(out, "w") as f:
         json.dump(doc, f, indent=1)
