@@ -1,6 +1,7 @@
 // Without libFuzzer (the ordinary build), a harness is a program that runs
-// its one input function over every file of the folders and files it is
-// given: ctest replays the seed corpora and every input that once crashed.
+// its one input function over every file of the folders and files named on
+// its command line; ctest replays each harness's seeds and every input that
+// once crashed through it.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
