@@ -5,31 +5,23 @@
 
 namespace updraft::game {
 
-namespace {
-// The drawn variant, or -1 when the hook has nothing to pick from.
-int32_t Draw(int32_t maxCount, const std::string& key) {
-  if (maxCount <= 0 || key.empty()) return -1;
-  return Random::Range(0, maxCount);
-}
-}  // namespace
-
-void AnimatorDraftInt::Visit(FieldVisitor& v) {
+void AnimatorDraft::Visit(FieldVisitor& v) {
   Field(v, "maxCount", maxCount);
   Field(v, "animationKey", animationKey);
+}
+
+int32_t AnimatorDraft::Draw() const {
+  if (maxCount <= 0 || animationKey.empty()) return -1;
+  return Random::Range(0, maxCount);
 }
 
 void AnimatorDraftInt::OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) {
-  const int32_t k = Draw(maxCount, animationKey);
+  const int32_t k = Draw();
   if (k >= 0) animator.SetInteger(animationKey, k);
 }
 
-void AnimatorDraftFloat::Visit(FieldVisitor& v) {
-  Field(v, "maxCount", maxCount);
-  Field(v, "animationKey", animationKey);
-}
-
 void AnimatorDraftFloat::OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) {
-  const int32_t k = Draw(maxCount, animationKey);
+  const int32_t k = Draw();
   if (k < 0) return;
   // A single variant has nothing to spread over: it is 0.
   const float value = maxCount > 1 ? static_cast<float>(k) / static_cast<float>(maxCount - 1) : 0.0f;

@@ -9,21 +9,28 @@
 
 namespace updraft::game {
 
-class AnimatorDraftInt : public AnimatorStateHook {
-  UPDRAFT_STATE_HOOK(AnimatorDraftInt)
+// What both hooks author: how many variants there are, and the parameter
+// the drawn one is written to.
+class AnimatorDraft : public AnimatorStateHook {
  public:
   int32_t maxCount = 0;
   std::string animationKey;
   void Visit(FieldVisitor& v) override;
+
+ protected:
+  // The drawn variant, or -1 when there is nothing to pick from.
+  int32_t Draw() const;
+};
+
+class AnimatorDraftInt : public AnimatorDraft {
+  UPDRAFT_STATE_HOOK(AnimatorDraftInt)
+ public:
   void OnStateEnter(Animator& animator, const AnimatorStateInfo& state, int layerIndex) override;
 };
 
-class AnimatorDraftFloat : public AnimatorStateHook {
+class AnimatorDraftFloat : public AnimatorDraft {
   UPDRAFT_STATE_HOOK(AnimatorDraftFloat)
  public:
-  int32_t maxCount = 0;
-  std::string animationKey;
-  void Visit(FieldVisitor& v) override;
   void OnStateEnter(Animator& animator, const AnimatorStateInfo& state, int layerIndex) override;
 };
 
