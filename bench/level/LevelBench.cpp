@@ -112,7 +112,9 @@ std::unique_ptr<Scene> FreshGame(int level) {
 // loads every asset, is `first`). The median of the builds' worst ticks, not
 // the worst of them: on a shared machine the single worst tick of many is
 // whichever one another program's burst fell on.
-double WorstBuildTick(int level, int builds, double& first, double* cpu = nullptr) {
+// With `passing`, each set-up is for the next level, as after a won race:
+// every other level is dealt a new theme, which the set-up saves.
+double WorstBuildTick(int level, int builds, double& first, double* cpu = nullptr, bool passing = false) {
   auto scene = FreshGame(level);
   if (!scene) return -1;
   auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
@@ -125,7 +127,10 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
     for (int i = 0; i < 600; ++i) {
       const auto t0 = Steady::now();
       const double c0 = CpuMs();
-      if (b > 0 && i == 0) button->pressed = true;
+      if (b > 0 && i == 0) {
+        button->pressed = true;
+        if (passing) game::GameManager::User().level += 1;
+      }
       scene->Tick(Time::kTickSeconds, false);
       const double t = Ms(Steady::now() - t0), c = CpuMs() - c0;
       if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "build %d tick %d: %.2f ms, cpu %.2f ms\n", b, i, t, c);
@@ -214,6 +219,10 @@ int main() {
   double cpuShort = 0, cpuLong = 0;
   const double worst =
       std::max(WorstBuildTick(0, 9, firstShort, &cpuShort), WorstBuildTick(13, 9, firstLong, &cpuLong));
+  double firstPass = 0, cpuPass = 0;
+  const double passing = WorstBuildTick(0, 9, firstPass, &cpuPass, true);
+  if (std::getenv("BENCH_VERBOSE"))
+    std::fprintf(stderr, "level passes (levels 1 to 9): worst tick %.2f ms, cpu %.2f ms\n", passing, cpuPass);
   if (worst < 0) {
     std::fprintf(stderr, "level_figures: the main scene did not load\n");
     return 1;
