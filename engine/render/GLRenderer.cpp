@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
@@ -30,6 +31,8 @@ std::unique_ptr<GLRenderer>& Instance() {
   static std::unique_ptr<GLRenderer> r;
   return r;
 }
+bool g_effectsStepped = true;
+StaticReset effectsReset_([] { g_effectsStepped = true; });
 }  // namespace
 
 GLRenderer* ActiveRenderer() {
@@ -133,7 +136,11 @@ GLRenderer::~GLRenderer() {
 // ---------------------------------------------------------------------------
 // RenderSystem
 // ---------------------------------------------------------------------------
+void RenderSystem::SetEffectsStepped(bool on) { g_effectsStepped = on; }
+bool RenderSystem::effectsStepped() { return g_effectsStepped; }
+
 void RenderSystem::AfterUpdate(Scene&) {
+  if (!g_effectsStepped) return;
   float dt = Time::deltaTime();
   // Index loop: an effect may be switched off from inside another's step.
   for (size_t i = 0; i < particles_.size(); ++i)
@@ -141,6 +148,7 @@ void RenderSystem::AfterUpdate(Scene&) {
 }
 
 void RenderSystem::AfterLateUpdate(Scene&) {
+  if (!g_effectsStepped) return;
   float now = Time::time();
   for (size_t i = 0; i < trails_.size(); ++i)
     if (trails_[i]->isActiveAndEnabled()) trails_[i]->Sample(now);
