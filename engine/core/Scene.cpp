@@ -396,7 +396,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent, std::unord
   map[&src.transform_] = &dst->transform_;
   for (auto& c : src.components_) {
     if (c->IsDestroyed()) continue;
-    auto copy = ComponentRegistry::Create(c->TypeName());
+    auto copy = ComponentRegistry::CreateSameType(*c);
     if (!copy) {
       Log::Error("Instantiate: component type {} is not registered; left out of {}", c->TypeName(), src.name);
       continue;
