@@ -18,6 +18,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
+#include "engine/render/RenderSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/autopilot/RaceRecorder.h"
@@ -91,6 +92,12 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   game::PrepareGameRuntime();
   Random::InitState(seed);
   Clock::Set(std::make_shared<SimulatedClock>(seed));
+  // Nothing of these races is ever drawn: their particles and trails are
+  // not stepped (the races come out the same to the bit).
+  struct EffectsOff {
+    EffectsOff() { RenderSystem::SetEffectsStepped(false); }
+    ~EffectsOff() { RenderSystem::SetEffectsStepped(true); }
+  } effectsOff;
 
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());

@@ -8,6 +8,12 @@
 //   level.build.instr.4x   the same for the same level four times as long
 //                          (its levelTime times four)
 //   level.build.ratio.4x   the second over the first (linear content: 4)
+//   level.build.worst_tick_instr  the most instructions of any one tick of a
+//                          race's set-up, pressed from inside a tick's updates
+//                          as a button does, until the floor is dressed and
+//                          the coins are placed: the larger of the first level
+//                          on a new profile and a long level (13); the
+//                          deterministic twin of level.build.worst_tick_ms
 //   race.tick.instr        instructions of one tick of a race (the aim pilot,
 //                          four racers), from the tap to the end of the race,
 //                          taken as the difference between the same race at
@@ -38,6 +44,8 @@
 #define CALLGRIND_DUMP_STATS_AT(label) ((void)(label))
 #endif
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
@@ -72,18 +80,20 @@ class FixedClock : public ClockSource {
 };
 
 // A fresh game with the main scene loaded, every level `stretch` times its
-// authored length.
-std::unique_ptr<Scene> FreshGame(float stretch) {
+// authored length, on a new profile (a data folder of its own, emptied).
+std::unique_ptr<Scene> FreshGame(float stretch, int level = kLevel) {
   StaticState::ResetAll();
-  PreferenceStore::SetDataDir((fs::temp_directory_path() / "updraft-instr-bench").string());
+  const fs::path data = fs::temp_directory_path() / ("updraft-instr-bench-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  PreferenceStore::SetDataDir(data.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
   updraft::Clock::Set(std::make_shared<FixedClock>());
-  game::GameManager::User().level = kLevel;
+  game::GameManager::User().level = level;
   game::LevelManager::Initialize(false);
   if (game::LevelManager::levels)
     for (auto& [index, list] : *game::LevelManager::levels)
-      for (auto& level : list) level.levelTime *= stretch;
+      for (auto& record : list) record.levelTime *= stretch;
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
   if (!LoadSceneFile(*scene, "Scenes/Main")) return nullptr;
@@ -135,6 +145,51 @@ int ChildBuild(float stretch) {
   for (int i = 0; i < ticks; ++i) scene->Tick(Time::kTickSeconds, false);
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("quiet");
+  std::printf("ticks %d\n", ticks);
+  return 0;
+}
+
+// Sets a race up from inside a tick's updates, as the game's buttons and the
+// end of a race do: the build runs in that tick.
+class SetUpButton : public Component {
+  UPDRAFT_COMPONENT(SetUpButton)
+
+ public:
+  bool pressed = false;
+  void Update() override {
+    if (!pressed) return;
+    pressed = false;
+    game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
+  }
+};
+
+// Dumps every tick of a set-up of `level` pressed from a tick, one dump a
+// tick: after the game's start and a set-up to warm what it allocates, the
+// third set-up is measured.
+int ChildTicks(int level) {
+  auto scene = FreshGame(1.0f, level);
+  if (!scene) return 1;
+  auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
+  Builders b;
+  int ticks = 0;
+  for (int build = 0; build < 3; ++build) {
+    if (build > 0) button->pressed = true;
+    const bool measured = build == 2;
+    for (int i = 0; i < 600; ++i) {
+      if (measured) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+      }
+      scene->Tick(Time::kTickSeconds, false);
+      if (measured) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("tick");
+        ++ticks;
+      }
+      if (i > 0 && b.Dressed(*scene)) break;
+    }
+    for (int i = 0; i < 30; ++i) scene->Tick(Time::kTickSeconds, false);
+  }
   std::printf("ticks %d\n", ticks);
   return 0;
 }
@@ -197,7 +252,9 @@ bool Measure(const char* self, const std::string& mode, std::vector<double>& tot
     if (std::strncmp(buf, "ticks ", 6) == 0) ticks = std::atoi(buf + 6);
   const int status = pclose(p);
   totals = Totals(dir);
-  fs::remove_all(dir);
+  // BENCH_KEEP=1 keeps the callgrind files (for callgrind_annotate).
+  if (std::getenv("BENCH_KEEP")) std::fprintf(stderr, "level_instr_figures: %s kept in %s\n", mode.c_str(), dir.c_str());
+  else fs::remove_all(dir);
   return status == 0 && ticks > 0;
 }
 
@@ -209,6 +266,7 @@ int main(int argc, char** argv) {
     if (mode == "build1") return ChildBuild(1.0f);
     if (mode == "build4") return ChildBuild(4.0f);
     if (mode == "race1") return ChildRace(1.0f);
+    if (mode.rfind("ticks", 0) == 0) return ChildTicks(std::atoi(mode.c_str() + 5));
     if (mode == "race2") return ChildRace(2.0f);
     return 1;
   }
@@ -230,6 +288,19 @@ int main(int argc, char** argv) {
     }
     build[k] = totals[0] - totals[1];
   }
+  double worstTick = 0;
+  for (const int level : {0, 13}) {
+    std::vector<double> totals;
+    int ticks = 0;
+    if (!Measure(argv[0], "ticks" + std::to_string(level), totals, ticks) || totals.empty()) {
+      std::fprintf(stderr, "level_instr_figures: the per-tick build measure failed\n");
+      return 1;
+    }
+    for (size_t i = 0; i < totals.size(); ++i) {
+      if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "level %d tick %zu: %.2f Minstr\n", level, i, totals[i] / 1e6);
+      worstTick = std::max(worstTick, totals[i]);
+    }
+  }
   std::vector<double> r1, r2;
   int t1 = 0, t2 = 0;
   if (!Measure(argv[0], "race1", r1, t1) || !Measure(argv[0], "race2", r2, t2) || r1.empty() || r2.empty() ||
@@ -240,6 +311,7 @@ int main(int argc, char** argv) {
   std::printf("level.build.instr %.2f Minstr\n", build[0] / 1e6);
   std::printf("level.build.instr.4x %.2f Minstr\n", build[1] / 1e6);
   std::printf("level.build.ratio.4x %.2f ratio\n", build[1] / build[0]);
+  std::printf("level.build.worst_tick_instr %.2f Minstr\n", worstTick / 1e6);
   std::printf("race.tick.instr %.1f kinstr\n", (r2[0] - r1[0]) / (t2 - t1) / 1e3);
   return 0;
 #endif

@@ -97,6 +97,10 @@ class PhysicsWorld : public SceneSystem {
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                      LayerMask mask = kDefaultRaycastLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // What rays inside the box from `min` to `max` with this mask and trigger
+  // rule could meet (see RayRegion).
+  RayRegion RaysIn(Vec3 min, Vec3 max, LayerMask mask = kDefaultRaycastLayers,
+                   QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
   // Every collider touching or inside the sphere, in creation order.
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, LayerMask mask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);

@@ -152,12 +152,22 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
   const Vec3 p = racer.transform().position();
   const LayerMask solid = SolidLayers();
   const float steer = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
+  // Only heights the racer can reach within the steering distance.
+  const float reach = steer * 0.55f;
+  // Every path below lies in this box (a metre to spare for rounding): what
+  // it holds is looked up once, and a path that crosses nothing there is
+  // clear without a ray of its own.
+  const RayRegion region =
+      Physics::RaysIn(Vec3(p.x - 1.0f, p.y - reach * 1.4f - 2.5f, p.z - 1.0f),
+                      Vec3(p.x + std::max(lookAhead, steer) + 1.0f, p.y + reach + 2.5f, p.z + 1.0f), solid,
+                      QueryTriggerInteraction::Ignore);
   // The way the racer would go for height h: over to it within the steering
   // distance, then on level; checked along its belly, middle and back.
   auto blocked = [&](Vec3 from, Vec3 to) {
     const Vec3 d = to - from;
     const float length = glm::length(d);
     if (length <= 0.0f) return false;
+    if (!region.MayHit(from, to)) return false;
     auto hit = Physics::Raycast(from, d / length, length, solid, QueryTriggerInteraction::Ignore);
     if (!hit) return false;
     return !(strip.seen && hit->point.x >= strip.entry - 6.0f);  // the strip itself is the goal
@@ -171,8 +181,6 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
     }
     return true;
   };
-  // Only heights the racer can reach within the steering distance.
-  const float reach = steer * 0.55f;
   wanted = std::clamp(wanted, p.y - reach * 1.4f, p.y + reach);
   if (clear(wanted)) return wanted;
   for (int k = 1; k <= 10; ++k) {
