@@ -16,6 +16,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
 #include "engine/io/Clock.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/RenderSystem.h"
@@ -129,7 +130,11 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   const double perRace = raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0 +
                          (raceOptions.watchRacers ? raceOptions.racersWait : 0.0f);
   const double limit = perRace * (static_cast<double>(raceOptions.races) + 1.0);
-  while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
+  // Each tick is a frame here: saves asked for during it are made after it.
+  while (!races.done() && Time::time() < limit) {
+    scene->Tick(Time::kTickSeconds, false);
+    PreferenceStore::SavePending();
+  }
   // For the benchmark's simulated-seconds-per-wall-second figure, on request
   // only: the output stays the races' alone.
   if (const char* env = std::getenv("UPDRAFT_SIM_REPORT_TIME"); env && *env)
@@ -138,6 +143,7 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   // The app closes as a player's would: the departure time stored is the
   // run's end, not its start.
   scene->ApplicationQuit();
+  PreferenceStore::SavePending();
   scene.reset();
   Clock::Set(nullptr);
   return 0;

@@ -14,6 +14,11 @@
 //                          the coins are placed: the larger of the first level
 //                          on a new profile and a long level (13); the
 //                          deterministic twin of level.build.worst_tick_ms
+//   level.race_tick.scenery_instr_ratio  instructions of a whole race (aim
+//                          pilot, level 3, from the game's start to the race's
+//                          end) with the scenery as authored over the same with
+//                          every theme's and the floor's props and clouds and
+//                          the background switched off (see LevelBench.cpp)
 //   race.tick.instr        instructions of one tick of a race (the aim pilot,
 //                          four racers), from the tap to the end of the race,
 //                          taken as the difference between the same race at
@@ -62,6 +67,8 @@
 #include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/GameManager.h"
+#include "game/level/BackgroundBehaviour.h"
+#include "game/themes/ThemeManager.h"
 
 using namespace updraft;
 namespace fs = std::filesystem;
@@ -194,6 +201,38 @@ int ChildTicks(int level) {
   return 0;
 }
 
+// Switches off every theme's and the floor's props and clouds and the
+// background ring (the ground stays).
+void StripScenery(Scene& scene) {
+  for (auto* floor : scene.FindObjectsOfType<game::FloorBehaviour>()) {
+    floor->floorProps.clear();
+    floor->cloudProps.clear();
+  }
+  for (auto* background : scene.FindObjectsOfType<game::BackgroundBehaviour>()) background->meshModels.clear();
+  for (const auto& theme : game::ThemeManager::LevelThemes()) {
+    auto& t = const_cast<game::ThemeData&>(theme);  // read-only to the game; the bench strips it
+    t.floorProps.clear();
+    t.cloudProps.clear();
+  }
+}
+
+// Dumps "whole": every tick of one aim race, its set-up included.
+int ChildWholeRace(bool scenery) {
+  auto scene = FreshGame(1.0f, 3);
+  if (!scene) return 1;
+  if (!scenery) StripScenery(*scene);
+  auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
+  races.Configure(game::Autopilot::Make("aim", 3), game::AutopilotRaces::Options{});
+  int ticks = 0;
+  CALLGRIND_ZERO_STATS;
+  CALLGRIND_TOGGLE_COLLECT;
+  for (; ticks < 60 * 600 && !races.done(); ++ticks) scene->Tick(Time::kTickSeconds, false);
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT("whole");
+  std::printf("ticks %d\n", ticks);
+  return 0;
+}
+
 // Dumps "race": the ticks of one aim race from the tap to its end.
 int ChildRace(float stretch) {
   auto scene = FreshGame(stretch);
@@ -266,6 +305,8 @@ int main(int argc, char** argv) {
     if (mode == "build1") return ChildBuild(1.0f);
     if (mode == "build4") return ChildBuild(4.0f);
     if (mode == "race1") return ChildRace(1.0f);
+    if (mode == "scenery") return ChildWholeRace(true);
+    if (mode == "plain") return ChildWholeRace(false);
     if (mode.rfind("ticks", 0) == 0) return ChildTicks(std::atoi(mode.c_str() + 5));
     if (mode == "race2") return ChildRace(2.0f);
     return 1;
@@ -301,6 +342,16 @@ int main(int argc, char** argv) {
       worstTick = std::max(worstTick, totals[i]);
     }
   }
+  double whole[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> totals;
+    int ticks = 0;
+    if (!Measure(argv[0], k == 0 ? "plain" : "scenery", totals, ticks) || totals.empty()) {
+      std::fprintf(stderr, "level_instr_figures: the scenery measure failed\n");
+      return 1;
+    }
+    whole[k] = totals[0] / ticks;
+  }
   std::vector<double> r1, r2;
   int t1 = 0, t2 = 0;
   if (!Measure(argv[0], "race1", r1, t1) || !Measure(argv[0], "race2", r2, t2) || r1.empty() || r2.empty() ||
@@ -312,6 +363,8 @@ int main(int argc, char** argv) {
   std::printf("level.build.instr.4x %.2f Minstr\n", build[1] / 1e6);
   std::printf("level.build.ratio.4x %.2f ratio\n", build[1] / build[0]);
   std::printf("level.build.worst_tick_instr %.2f Minstr\n", worstTick / 1e6);
+  std::printf("level.race_tick.scenery_instr_ratio %.3f ratio (%.1f over %.1f kinstr a tick)\n", whole[1] / whole[0],
+              whole[1] / 1e3, whole[0] / 1e3);
   std::printf("race.tick.instr %.1f kinstr\n", (r2[0] - r1[0]) / (t2 - t1) / 1e3);
   return 0;
 #endif

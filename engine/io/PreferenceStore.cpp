@@ -46,6 +46,7 @@ struct State {
   std::string dir;          // resolved folder, once loaded
   bool keepBackup = false;  // the file as read is damaged: never make it the last good copy
   int lockFd = -1;          // held while this copy of the game owns the folder
+  bool pending = false;     // SaveSoon asked for a save not made yet
 };
 State& S() {
   static State s;
@@ -261,6 +262,7 @@ std::string PreferenceStore::DefaultDataDir() {
 }
 
 void PreferenceStore::SetDataDir(const std::string& dir) {
+  SavePending();  // into the folder the values came from
   ReleaseLock();
   S().memoryOnly = false;
   LoadFrom(dir.empty() ? DefaultDataDir() : dir);
@@ -317,9 +319,24 @@ void PreferenceStore::DeleteAll() {
   S().values.clear();
 }
 
+void PreferenceStore::SaveSoon() {
+  EnsureLoaded();
+  S().pending = true;
+}
+
+bool PreferenceStore::HasPendingSave() { return S().pending; }
+
+bool PreferenceStore::SavePending() {
+  if (!S().pending) return true;
+  return Save();
+}
+
 bool PreferenceStore::Save() {
   EnsureLoaded();
   State& s = S();
+  // Whatever the outcome, this save has written (or tried to write) every
+  // value: a failure is logged here, and the next save tries again.
+  s.pending = false;
   if (s.memoryOnly) return true;
   const std::string text = Serialize(s.values);
   std::string main = PathIn(s.dir, "");

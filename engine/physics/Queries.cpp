@@ -334,4 +334,32 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
   return out;
 }
 
+bool PhysicsWorld::OverlapSphereHas(const Collider& c, Vec3 centre, float radius, LayerMask mask,
+                                    QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  if (!Finite(centre) || !std::isfinite(radius) || radius < 0.0f) return false;
+  Impl::ReadyForQuery(w, this);
+  if (c.world_ != this || !ColliderMatches(&c, this, mask, triggers)) return false;
+  // OverlapSphere's own tests on this one object: the broadphase's box test
+  // on its leaf (a leaf the box meets is reached, as its parents' boxes hold
+  // it), then the shape against the sphere.
+  const btVector3 bc = ToBt(centre), ext(radius, radius, radius);
+  const btDbvtVolume box = btDbvtVolume::FromMM(bc - ext, bc + ext);
+  auto reached = [&](const btCollisionObject* o) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+    return proxy && proxy->leaf && Intersect(proxy->leaf->volume, box);
+  };
+  if (const btCollisionObject* o = c.btObject_)
+    return reached(o) && SphereTouches(o->getCollisionShape(), o->getWorldTransform(), bc, radius);
+  const Rigidbody* b = c.body_;
+  if (!b || !b->btBody_ || !b->btCompound_ || !reached(b->btBody_)) return false;
+  const btCompoundShape* compound = b->btCompound_;
+  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+    if (ColliderOfShape(compound->getChildShape(i)) != &c) continue;
+    const btTransform pose = b->btBody_->getWorldTransform() * compound->getChildTransform(i);
+    if (SphereTouches(compound->getChildShape(i), pose, bc, radius)) return true;
+  }
+  return false;
+}
+
 }  // namespace updraft

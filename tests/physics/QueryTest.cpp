@@ -1,4 +1,6 @@
 // Ray casts and sphere overlaps: nearest hit, masks, triggers, order.
+#include <algorithm>
+
 #include "PhysicsTestKit.h"
 
 namespace updraft::test {
@@ -236,6 +238,55 @@ TEST_F(Overlaps, RayRegionSeesAStaticMovedByHand) {
   EXPECT_TRUE(region.MayHit(Vec3(26, 0, 5), Vec3(34, 0, 5)));
   EXPECT_TRUE(world->Raycast(Vec3(26, 0, 5), Vec3(1, 0, 0), 8.0f).has_value());
   EXPECT_FALSE(region.MayHit(Vec3(26, 0.9f, 4.1f), Vec3(26, 0.9f, 4.2f)));
+}
+
+// OverlapSphereHas answers for one collider what the whole list says.
+TEST_P(OverlapTable, OneColliderAtATimeAgreesWithTheList) {
+  const OverlapCase& c = GetParam();
+  Tick();  // the body's pose as a step leaves it
+  for (QueryTriggerInteraction q : {QueryTriggerInteraction::Collide, QueryTriggerInteraction::Ignore})
+    for (LayerMask mask : {kAllLayers, Layers::GetMask({"Default"})}) {
+      const std::vector<Collider*> listed = world->OverlapSphere(c.centre, c.radius, mask, q);
+      for (const char* name : {"box", "sphere", "capsule", "coin", "ramp", "wing"}) {
+        GameObject* go = scene->Find(name);
+        ASSERT_NE(go, nullptr);
+        const Collider* col = go->GetComponent<Collider>();
+        const bool inList = std::find(listed.begin(), listed.end(), col) != listed.end();
+        EXPECT_EQ(world->OverlapSphereHas(*col, c.centre, c.radius, mask, q), inList) << go->name;
+      }
+    }
+}
+
+TEST_F(Overlaps, OneColliderAtATimeSkipsWhatTheListSkips) {
+  GameObject* a = Sphere("a", Vec3(70, 0, 0), 0.5f);
+  GameObject* b = Sphere("b", Vec3(70, 0, 0), 0.5f);
+  const Collider& ca = *a->GetComponent<SphereCollider>();
+  const Collider& cb = *b->GetComponent<SphereCollider>();
+  EXPECT_TRUE(world->OverlapSphereHas(ca, Vec3(70, 0, 0), 1.0f));
+  a->GetComponent<SphereCollider>()->SetEnabled(false);
+  scene->Destroy(b);
+  EXPECT_FALSE(world->OverlapSphereHas(ca, Vec3(70, 0, 0), 1.0f));
+  EXPECT_FALSE(world->OverlapSphereHas(cb, Vec3(70, 0, 0), 1.0f));
+  EXPECT_FALSE(world->OverlapSphereHas(*scene->Find("box")->GetComponent<Collider>(), Vec3(0), -1.0f));
+  // A collider of another world is never in this one's list.
+  Scene other;
+  GameObject* elsewhere = other.CreateObject("elsewhere");
+  elsewhere->AddComponent<SphereCollider>();
+  EXPECT_FALSE(world->OverlapSphereHas(*elsewhere->GetComponent<SphereCollider>(), Vec3(0), 5.0f));
+}
+
+TEST_F(Overlaps, TheJoinCountGrowsWheneverAColliderJoinsAWorld) {
+  const uint64_t before = PhysicsWorld::collidersJoined();
+  GameObject* a = Sphere("a", Vec3(70, 0, 0), 0.5f);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 1);
+  a->GetComponent<SphereCollider>()->SetRadius(2.0f);  // still in: no join
+  a->GetComponent<SphereCollider>()->SetEnabled(false);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 1);
+  a->GetComponent<SphereCollider>()->SetEnabled(true);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 2);
+  a->SetActive(false);
+  a->SetActive(true);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 3);
 }
 
 TEST_F(Overlaps, MaskAndTriggerParameterFilter) {

@@ -109,7 +109,9 @@ TEST_F(AIPilot, InterestPointFollowsTheRuleOnLinesThatDoubleBack) {
       int32_t index = 99;
       const Vec3 p = pilot->GetNextInterestPoint(index);
       EXPECT_EQ(index, expected) << "racer at x " << at;
-      if (expected >= 0) EXPECT_EQ(p, line[static_cast<size_t>(expected)]);
+      if (expected >= 0) {
+        EXPECT_EQ(p, line[static_cast<size_t>(expected)]);
+      }
     }
     scene->Destroy(&racer->gameObject());
     Tick();
