@@ -80,8 +80,11 @@ void Scene::Tick(float realStep, bool render) {
     Time::EndFrame();
   }
   ResumeRoutines(WaitKind::EndOfFrame);
+  // What this tick removes is given back from the next tick on: the tick that
+  // tears a level down already pays for building the next one.
+  const size_t retiredEarlier = retired_.size();
   Sweep();
-  FreeRetired(kRetiredFreedPerTick);
+  FreeRetired(kRetiredFreedPerTick, retiredEarlier);
 }
 
 void Scene::AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type) {
@@ -266,8 +269,9 @@ void Scene::Retire(std::unique_ptr<GameObject> go) {
   retired_.push_back(std::move(go));
 }
 
-void Scene::FreeRetired(size_t count) {
-  const size_t n = std::min(count, retired_.size() - retiredFreed_);
+void Scene::FreeRetired(size_t count, size_t upTo) {
+  const size_t limit = std::min(upTo, retired_.size());
+  const size_t n = limit > retiredFreed_ ? std::min(count, limit - retiredFreed_) : 0;
   for (size_t i = 0; i < n; ++i) retired_[retiredFreed_ + i].reset();
   retiredFreed_ += n;
   if (retiredFreed_ == retired_.size()) {

@@ -136,7 +136,8 @@ class Scene {
   // once, their memory freed a slice a tick, oldest first.
   static constexpr size_t kRetiredFreedPerTick = 256;
   void Retire(std::unique_ptr<GameObject> go);
-  void FreeRetired(size_t count);
+  // Frees up to `count` of the first `upTo` retired objects.
+  void FreeRetired(size_t count, size_t upTo);
   GameObject* CopyTree(const GameObject& src, Transform* parent,
                        std::unordered_map<const Object*, Object*>& map,
                        std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);

@@ -174,6 +174,22 @@ TEST_F(Destruction, RemovedObjectsReadEmptyAtOnceAndAreFreedOverTheNextTicks) {
   EXPECT_EQ(Counted::Freed(), 1001) << "the scene frees what it still holds";
 }
 
+// The tick that removes objects frees none of them (it may be a level's
+// teardown and the next level's build at once); from the next tick on a few
+// hundred go a tick.
+TEST_F(Destruction, RemovedObjectsAreFreedFromTheNextTickOnAFewHundredATick) {
+  Counted::Freed() = 0;
+  GameObject* holder = scene.CreateObject("holder");
+  for (int i = 0; i < 600; ++i) scene.CreateObject("c", &holder->transform())->AddComponent<Counted>();
+  scene.DestroyChildren(holder);
+  std::vector<int> freed;
+  for (int i = 0; i < 5; ++i) {
+    Tick(scene);
+    freed.push_back(Counted::Freed());
+  }
+  EXPECT_EQ(freed, (std::vector<int>{0, 256, 512, 600, 600}));
+}
+
 TEST_F(Destruction, ChildAddedUnderAMarkedParentGoesWithIt) {
   GameObject* parent = scene.CreateObject("p");
   scene.Destroy(parent);
