@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/io/PreferenceStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
@@ -74,6 +75,7 @@ int RunScriptedRace(const ScriptedRaceOptions& options, std::FILE* out) {
     script->Play(Time::time() + Time::kTickSeconds * Time::timeScale(), finger);
     changes.clear();
     scene->Tick(Time::kTickSeconds, false);
+    PreferenceStore::SavePending();  // each tick is a frame here
     for (GameplayState s : changes) {
       PrintLine(out, "state", s);
       if (s == GameplayState::Flying) {

@@ -16,8 +16,10 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
 #include "engine/io/Clock.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
+#include "engine/render/RenderSystem.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/autopilot/RaceRecorder.h"
@@ -91,6 +93,12 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   game::PrepareGameRuntime();
   Random::InitState(seed);
   Clock::Set(std::make_shared<SimulatedClock>(seed));
+  // Nothing of these races is ever drawn: their particles and trails are
+  // not stepped (the races come out the same to the bit).
+  struct EffectsOff {
+    EffectsOff() { RenderSystem::SetEffectsStepped(false); }
+    ~EffectsOff() { RenderSystem::SetEffectsStepped(true); }
+  } effectsOff;
 
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
@@ -122,7 +130,11 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   const double perRace = raceOptions.maxRaceSeconds + raceOptions.continueDelay + 5.0 +
                          (raceOptions.watchRacers ? raceOptions.racersWait : 0.0f);
   const double limit = perRace * (static_cast<double>(raceOptions.races) + 1.0);
-  while (!races.done() && Time::time() < limit) scene->Tick(Time::kTickSeconds, false);
+  // Each tick is a frame here: saves asked for during it are made after it.
+  while (!races.done() && Time::time() < limit) {
+    scene->Tick(Time::kTickSeconds, false);
+    PreferenceStore::SavePending();
+  }
   // For the benchmark's simulated-seconds-per-wall-second figure, on request
   // only: the output stays the races' alone.
   if (const char* env = std::getenv("UPDRAFT_SIM_REPORT_TIME"); env && *env)
@@ -131,6 +143,7 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   // The app closes as a player's would: the departure time stored is the
   // run's end, not its start.
   scene->ApplicationQuit();
+  PreferenceStore::SavePending();
   scene.reset();
   Clock::Set(nullptr);
   return 0;

@@ -35,6 +35,7 @@
 #endif
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UISystem.h"
 #include "app/window/RaceWindow.h"
 #ifdef __EMSCRIPTEN__
 #include "app/window/PageProbe.h"
@@ -90,7 +91,9 @@ void Usage(std::FILE* out = stderr) {
                "                        ~/.local/share/updraft)\n"
                "  --analytics URL       send the analytics events to URL (an http(s) address that\n"
                "                        takes event batches) instead of the settings' endpoint\n"
-               "  --report-first-frame  print \"first-frame\" once the first frame is shown\n"
+               "  --report-first-frame  print \"first-frame\" once the first frame with the scene's\n"
+               "                        screens on it is shown (the home screen fades in from the\n"
+               "                        frame after the first; a scene without screens: its first)\n"
                "  --verbose             print the log's information lines too\n"
                "  --help                show this text\n");
 }
@@ -257,7 +260,10 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   auto runFrame = [&]() -> bool {
     if (!loop.RunFrame()) return false;
-    if (first && frame > 0) {
+    // Start-up ends when the player sees the game, screens included: the
+    // home screen draws nothing on the first frame, as it fades in.
+    const UISystem* ui = scene.GetSystem<UISystem>();
+    if (first && frame > 0 && (!ui || ui->drawList().quadCount() > 0)) {
       first = false;
       if (o.reportFirstFrame) {
         std::printf("first-frame\n");

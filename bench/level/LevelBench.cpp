@@ -11,17 +11,23 @@
 //   level.build.first_tick_ms       the same for the game's very first tick,
 //                                   which also loads the scene's assets
 //   level.race_tick.scenery_ms      mean tick of a whole race (aim pilot, four
-//                                   racers) with the floor, props, clouds and
-//                                   background as authored
-//   level.race_tick.plain_ms        the same race with the props, clouds and
-//                                   background switched off (the ground stays:
-//                                   the racers fly over it)
-//   level.race_tick.scenery_ratio   the first over the second
-// The two races are the same race (same seeds) and alternate, so a busy
-// machine weighs on both alike.
+//                                   racers, level 3) in the thread's processor
+//                                   time, with the floor's props, the clouds and
+//                                   the background as the themes and the floor
+//                                   author them
+//   level.race_tick.plain_ms        the same race with every theme's and the
+//                                   floor's props and clouds and the background
+//                                   switched off (the ground stays: the racers
+//                                   fly over it)
+//   level.race_tick.scenery_ratio   the first over the second: the median of
+//                                   the ratios of races run side by side
+// Every game starts on a new profile (an emptied data folder), so every race
+// is dealt the same theme. The two kinds of race alternate, so a busy machine
+// weighs on both alike; BENCH_VERBOSE prints each race's outcome.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +52,7 @@
 #include "game/level/FloorBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/progression/GameManager.h"
+#include "game/themes/ThemeManager.h"
 
 using namespace updraft;
 using Steady = std::chrono::steady_clock;
@@ -83,10 +90,13 @@ class SetUpButton : public Component {
   }
 };
 
-// A fresh game with the main scene loaded, the player at `level`.
+// A fresh game with the main scene loaded, the player at `level` on a new
+// profile.
 std::unique_ptr<Scene> FreshGame(int level) {
   StaticState::ResetAll();
-  PreferenceStore::SetDataDir((std::filesystem::temp_directory_path() / "updraft-level-bench").string());
+  const auto data = std::filesystem::temp_directory_path() / ("updraft-level-bench-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  PreferenceStore::SetDataDir(data.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
   updraft::Clock::Set(std::make_shared<FixedClock>());
@@ -102,7 +112,9 @@ std::unique_ptr<Scene> FreshGame(int level) {
 // loads every asset, is `first`). The median of the builds' worst ticks, not
 // the worst of them: on a shared machine the single worst tick of many is
 // whichever one another program's burst fell on.
-double WorstBuildTick(int level, int builds, double& first, double* cpu = nullptr) {
+// With `passing`, each set-up is for the next level, as after a won race:
+// every other level is dealt a new theme, which the set-up saves.
+double WorstBuildTick(int level, int builds, double& first, double* cpu = nullptr, bool passing = false) {
   auto scene = FreshGame(level);
   if (!scene) return -1;
   auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
@@ -115,7 +127,10 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
     for (int i = 0; i < 600; ++i) {
       const auto t0 = Steady::now();
       const double c0 = CpuMs();
-      if (b > 0 && i == 0) button->pressed = true;
+      if (b > 0 && i == 0) {
+        button->pressed = true;
+        if (passing) game::GameManager::User().level += 1;
+      }
       scene->Tick(Time::kTickSeconds, false);
       const double t = Ms(Steady::now() - t0), c = CpuMs() - c0;
       if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "build %d tick %d: %.2f ms, cpu %.2f ms\n", b, i, t, c);
@@ -145,9 +160,10 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
   return worsts[worsts.size() / 2];
 }
 
-// Mean tick of one whole race; with `scenery` off the floor has its ground
-// but no props or clouds, and the background ring is empty.
-double RaceTick(bool scenery, int& ticks) {
+// Mean tick of one whole race in processor time (and in wall time, `wall`);
+// with `scenery` off there are no props or clouds on the floor, whichever
+// theme dresses it, and the background ring is empty.
+double RaceTick(bool scenery, int& ticks, double& wall) {
   auto scene = FreshGame(3);
   if (!scene) return -1;
   if (!scenery) {
@@ -156,19 +172,38 @@ double RaceTick(bool scenery, int& ticks) {
       floor->cloudProps.clear();
     }
     for (auto* background : scene->FindObjectsOfType<game::BackgroundBehaviour>()) background->meshModels.clear();
+    // The themes are read-only to the game; the bench strips their scenery.
+    for (const auto& theme : game::ThemeManager::LevelThemes()) {
+      auto& t = const_cast<game::ThemeData&>(theme);
+      t.floorProps.clear();
+      t.cloudProps.clear();
+    }
   }
   auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
   races.Configure(game::Autopilot::Make("aim", 3), game::AutopilotRaces::Options{});
-  double ms = 0;
+  double cpu = 0;
+  wall = 0;
   ticks = 0;
   for (int i = 0; i < 60 * 200 && !races.done(); ++i) {
     const auto t0 = Steady::now();
+    const double c0 = CpuMs();
     scene->Tick(Time::kTickSeconds, false);
-    ms += Ms(Steady::now() - t0);
+    cpu += CpuMs() - c0;
+    wall += Ms(Steady::now() - t0);
     ++ticks;
   }
+  if (std::getenv("BENCH_VERBOSE") && !races.results().empty())
+    std::fprintf(stderr, "race (scenery %s): %d ticks, %s\n", scenery ? "on" : "off", ticks,
+                 races.results().front().Line().c_str());
   scene.reset();
-  return ticks ? ms / ticks : -1;
+  if (!ticks) return -1;
+  wall /= ticks;
+  return cpu / ticks;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -184,25 +219,36 @@ int main() {
   double cpuShort = 0, cpuLong = 0;
   const double worst =
       std::max(WorstBuildTick(0, 9, firstShort, &cpuShort), WorstBuildTick(13, 9, firstLong, &cpuLong));
+  double firstPass = 0, cpuPass = 0;
+  const double passing = WorstBuildTick(0, 9, firstPass, &cpuPass, true);
+  if (std::getenv("BENCH_VERBOSE"))
+    std::fprintf(stderr, "level passes (levels 1 to 9): worst tick %.2f ms, cpu %.2f ms\n", passing, cpuPass);
   if (worst < 0) {
     std::fprintf(stderr, "level_figures: the main scene did not load\n");
     return 1;
   }
-  double ms[2] = {0, 0};
-  int runs[2] = {0, 0};
-  for (int round = 0; round < 6; ++round) {
-    const int on = round % 2;
-    int ticks = 0;
-    ms[on] += RaceTick(on != 0, ticks);
-    ++runs[on];
+  // Pairs of races side by side, the plain one first in even pairs and
+  // second in odd ones.
+  std::vector<double> ratios, on, off;
+  for (int pair = 0; pair < 8; ++pair) {
+    double ms[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const bool scenery = (k == 0) == (pair % 2 == 1);
+      int ticks = 0;
+      double wall = 0;
+      ms[scenery ? 1 : 0] = RaceTick(scenery, ticks, wall);
+    }
+    on.push_back(ms[1]);
+    off.push_back(ms[0]);
+    ratios.push_back(ms[1] / ms[0]);
   }
-  const double scenery = ms[1] / runs[1], plain = ms[0] / runs[0];
+  const double scenery = Median(on), plain = Median(off);
   std::printf("level.build.worst_tick_ms %.2f ms\n", worst);
   std::printf("level.build.worst_tick_cpu_ms %.2f ms\n", std::max(cpuShort, cpuLong));
   std::printf("level.build.first_tick_ms %.2f ms\n", std::max(firstShort, firstLong));
   std::printf("level.race_tick.scenery_ms %.3f ms\n", scenery);
   std::printf("level.race_tick.plain_ms %.3f ms\n", plain);
-  std::printf("level.race_tick.scenery_ratio %.3f ratio\n", scenery / plain);
+  std::printf("level.race_tick.scenery_ratio %.3f ratio\n", Median(ratios));
   updraft::Clock::Set(nullptr);
   return 0;
 }

@@ -8,6 +8,17 @@
 //   level.build.instr.4x   the same for the same level four times as long
 //                          (its levelTime times four)
 //   level.build.ratio.4x   the second over the first (linear content: 4)
+//   level.build.worst_tick_instr  the most instructions of any one tick of a
+//                          race's set-up, pressed from inside a tick's updates
+//                          as a button does, until the floor is dressed and
+//                          the coins are placed: the larger of the first level
+//                          on a new profile and a long level (13); the
+//                          deterministic twin of level.build.worst_tick_ms
+//   level.race_tick.scenery_instr_ratio  instructions of a whole race (aim
+//                          pilot, level 3, from the game's start to the race's
+//                          end) with the scenery as authored over the same with
+//                          every theme's and the floor's props and clouds and
+//                          the background switched off (see LevelBench.cpp)
 //   race.tick.instr        instructions of one tick of a race (the aim pilot,
 //                          four racers), from the tap to the end of the race,
 //                          taken as the difference between the same race at
@@ -38,6 +49,8 @@
 #define CALLGRIND_DUMP_STATS_AT(label) ((void)(label))
 #endif
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
@@ -54,6 +67,8 @@
 #include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
 #include "game/progression/GameManager.h"
+#include "game/level/BackgroundBehaviour.h"
+#include "game/themes/ThemeManager.h"
 
 using namespace updraft;
 namespace fs = std::filesystem;
@@ -72,18 +87,20 @@ class FixedClock : public ClockSource {
 };
 
 // A fresh game with the main scene loaded, every level `stretch` times its
-// authored length.
-std::unique_ptr<Scene> FreshGame(float stretch) {
+// authored length, on a new profile (a data folder of its own, emptied).
+std::unique_ptr<Scene> FreshGame(float stretch, int level = kLevel) {
   StaticState::ResetAll();
-  PreferenceStore::SetDataDir((fs::temp_directory_path() / "updraft-instr-bench").string());
+  const fs::path data = fs::temp_directory_path() / ("updraft-instr-bench-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  PreferenceStore::SetDataDir(data.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
   updraft::Clock::Set(std::make_shared<FixedClock>());
-  game::GameManager::User().level = kLevel;
+  game::GameManager::User().level = level;
   game::LevelManager::Initialize(false);
   if (game::LevelManager::levels)
     for (auto& [index, list] : *game::LevelManager::levels)
-      for (auto& level : list) level.levelTime *= stretch;
+      for (auto& record : list) record.levelTime *= stretch;
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());
   if (!LoadSceneFile(*scene, "Scenes/Main")) return nullptr;
@@ -135,6 +152,83 @@ int ChildBuild(float stretch) {
   for (int i = 0; i < ticks; ++i) scene->Tick(Time::kTickSeconds, false);
   CALLGRIND_TOGGLE_COLLECT;
   CALLGRIND_DUMP_STATS_AT("quiet");
+  std::printf("ticks %d\n", ticks);
+  return 0;
+}
+
+// Sets a race up from inside a tick's updates, as the game's buttons and the
+// end of a race do: the build runs in that tick.
+class SetUpButton : public Component {
+  UPDRAFT_COMPONENT(SetUpButton)
+
+ public:
+  bool pressed = false;
+  void Update() override {
+    if (!pressed) return;
+    pressed = false;
+    game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
+  }
+};
+
+// Dumps every tick of a set-up of `level` pressed from a tick, one dump a
+// tick: after the game's start and a set-up to warm what it allocates, the
+// third set-up is measured.
+int ChildTicks(int level) {
+  auto scene = FreshGame(1.0f, level);
+  if (!scene) return 1;
+  auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
+  Builders b;
+  int ticks = 0;
+  for (int build = 0; build < 3; ++build) {
+    if (build > 0) button->pressed = true;
+    const bool measured = build == 2;
+    for (int i = 0; i < 600; ++i) {
+      if (measured) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+      }
+      scene->Tick(Time::kTickSeconds, false);
+      if (measured) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("tick");
+        ++ticks;
+      }
+      if (i > 0 && b.Dressed(*scene)) break;
+    }
+    for (int i = 0; i < 30; ++i) scene->Tick(Time::kTickSeconds, false);
+  }
+  std::printf("ticks %d\n", ticks);
+  return 0;
+}
+
+// Switches off every theme's and the floor's props and clouds and the
+// background ring (the ground stays).
+void StripScenery(Scene& scene) {
+  for (auto* floor : scene.FindObjectsOfType<game::FloorBehaviour>()) {
+    floor->floorProps.clear();
+    floor->cloudProps.clear();
+  }
+  for (auto* background : scene.FindObjectsOfType<game::BackgroundBehaviour>()) background->meshModels.clear();
+  for (const auto& theme : game::ThemeManager::LevelThemes()) {
+    auto& t = const_cast<game::ThemeData&>(theme);  // read-only to the game; the bench strips it
+    t.floorProps.clear();
+    t.cloudProps.clear();
+  }
+}
+
+// Dumps "whole": every tick of one aim race, its set-up included.
+int ChildWholeRace(bool scenery) {
+  auto scene = FreshGame(1.0f, 3);
+  if (!scene) return 1;
+  if (!scenery) StripScenery(*scene);
+  auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
+  races.Configure(game::Autopilot::Make("aim", 3), game::AutopilotRaces::Options{});
+  int ticks = 0;
+  CALLGRIND_ZERO_STATS;
+  CALLGRIND_TOGGLE_COLLECT;
+  for (; ticks < 60 * 600 && !races.done(); ++ticks) scene->Tick(Time::kTickSeconds, false);
+  CALLGRIND_TOGGLE_COLLECT;
+  CALLGRIND_DUMP_STATS_AT("whole");
   std::printf("ticks %d\n", ticks);
   return 0;
 }
@@ -197,7 +291,9 @@ bool Measure(const char* self, const std::string& mode, std::vector<double>& tot
     if (std::strncmp(buf, "ticks ", 6) == 0) ticks = std::atoi(buf + 6);
   const int status = pclose(p);
   totals = Totals(dir);
-  fs::remove_all(dir);
+  // BENCH_KEEP=1 keeps the callgrind files (for callgrind_annotate).
+  if (std::getenv("BENCH_KEEP")) std::fprintf(stderr, "level_instr_figures: %s kept in %s\n", mode.c_str(), dir.c_str());
+  else fs::remove_all(dir);
   return status == 0 && ticks > 0;
 }
 
@@ -209,6 +305,9 @@ int main(int argc, char** argv) {
     if (mode == "build1") return ChildBuild(1.0f);
     if (mode == "build4") return ChildBuild(4.0f);
     if (mode == "race1") return ChildRace(1.0f);
+    if (mode == "scenery") return ChildWholeRace(true);
+    if (mode == "plain") return ChildWholeRace(false);
+    if (mode.rfind("ticks", 0) == 0) return ChildTicks(std::atoi(mode.c_str() + 5));
     if (mode == "race2") return ChildRace(2.0f);
     return 1;
   }
@@ -230,6 +329,29 @@ int main(int argc, char** argv) {
     }
     build[k] = totals[0] - totals[1];
   }
+  double worstTick = 0;
+  for (const int level : {0, 13}) {
+    std::vector<double> totals;
+    int ticks = 0;
+    if (!Measure(argv[0], "ticks" + std::to_string(level), totals, ticks) || totals.empty()) {
+      std::fprintf(stderr, "level_instr_figures: the per-tick build measure failed\n");
+      return 1;
+    }
+    for (size_t i = 0; i < totals.size(); ++i) {
+      if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "level %d tick %zu: %.2f Minstr\n", level, i, totals[i] / 1e6);
+      worstTick = std::max(worstTick, totals[i]);
+    }
+  }
+  double whole[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> totals;
+    int ticks = 0;
+    if (!Measure(argv[0], k == 0 ? "plain" : "scenery", totals, ticks) || totals.empty()) {
+      std::fprintf(stderr, "level_instr_figures: the scenery measure failed\n");
+      return 1;
+    }
+    whole[k] = totals[0] / ticks;
+  }
   std::vector<double> r1, r2;
   int t1 = 0, t2 = 0;
   if (!Measure(argv[0], "race1", r1, t1) || !Measure(argv[0], "race2", r2, t2) || r1.empty() || r2.empty() ||
@@ -240,6 +362,9 @@ int main(int argc, char** argv) {
   std::printf("level.build.instr %.2f Minstr\n", build[0] / 1e6);
   std::printf("level.build.instr.4x %.2f Minstr\n", build[1] / 1e6);
   std::printf("level.build.ratio.4x %.2f ratio\n", build[1] / build[0]);
+  std::printf("level.build.worst_tick_instr %.2f Minstr\n", worstTick / 1e6);
+  std::printf("level.race_tick.scenery_instr_ratio %.3f ratio (%.1f over %.1f kinstr a tick)\n", whole[1] / whole[0],
+              whole[1] / 1e3, whole[0] / 1e3);
   std::printf("race.tick.instr %.1f kinstr\n", (r2[0] - r1[0]) / (t2 - t1) / 1e3);
   return 0;
 #endif

@@ -2,7 +2,12 @@
 //   render.l1.frame_ms    mean time of a rendered frame (tick + draw + finish)
 //                         of the L1 scene at 1280x720 with shadows
 //   render.l1.draw_calls  draw calls of one such frame
-//   app.startup_ms        updraft process start to its first presented frame
+//   app.startup_ms        updraft process start to the first presented frame of
+//                         the main scene with its home screen on it, in a new
+//                         player's data folder, the driver's shader cache warm
+//   app.startup_ms.cold   the same with an empty shader cache (a first launch)
+//   app.startup_ms.bare_window  the same for a scene of one camera: process,
+//                         libraries, window, context and a cleared frame
 //   app.peak_rss_mb       peak resident memory of updraft over 300 frames
 // The L1 scene: 500 boxes, 300 spheres, 1000 render-only props and 8 moving
 // bodies along a 400 m course, a light with shadows, sky and fog.
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,8 +153,26 @@ void L1(double& frameMs, int& drawCalls) {
 }
 
 #ifdef UPDRAFT_APP_PATH
-// Starts updraft with `args`; returns its pid and the read end of its stdout.
-pid_t Spawn(const std::vector<std::string>& args, int& out) {
+namespace fs = std::filesystem;
+
+// A folder of its own under the temporary directory, removed with the object.
+struct TempDir {
+  fs::path path;
+  explicit TempDir(const char* stem) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// Starts updraft with `args` and this process's environment with `env`
+// added (NAME=value each); returns its pid and the read end of its stdout.
+pid_t Spawn(const std::vector<std::string>& args, int& out, const std::vector<std::string>& env = {}) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t fa;
@@ -162,45 +186,92 @@ pid_t Spawn(const std::vector<std::string>& args, int& out) {
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> vars = env;
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  for (char** e = environ; *e; ++e) {
+    std::string name(*e, std::strcspn(*e, "="));
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+    if (!replaced) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, app.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, app.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   out = fds[0];
   return pid;
 }
 
-double StartupMs() {
-  std::vector<double> runs;
-  for (int i = 0; i < 5; ++i) {
-    int out = -1;
-    auto t0 = Clock::now();
-    pid_t pid = Spawn({"--scene", "Showcase", "--frames", "1", "--hidden", "--report-first-frame"}, out);
-    if (pid < 0) return -1;
-    std::string text;
-    char buf[256];
-    double ms = -1;
-    ssize_t got;
-    while ((got = read(out, buf, sizeof buf)) > 0) {
-      text.append(buf, static_cast<size_t>(got));
-      if (text.find("first-frame") != std::string::npos) {
-        ms = Ms(Clock::now() - t0);
-        break;
-      }
-    }
-    close(out);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (ms >= 0) runs.push_back(ms);
+// One start of the game in a throwaway data folder (a new player: no saved
+// profile, nothing in the player's real folder touched): milliseconds from
+// the spawn to its "first-frame" line, the first frame with the screens on
+// it (see updraft --help), or -1.
+double StartOnce(std::vector<std::string> args, const std::vector<std::string>& env) {
+  TempDir data("updraft-startup-data");
+  if (data.path.empty()) return -1;
+  args.insert(args.end(), {"--frames", "10", "--hidden", "--report-first-frame", "--data-dir", data.path.string()});
+  int out = -1;
+  auto t0 = Clock::now();
+  pid_t pid = Spawn(args, out, env);
+  if (pid < 0) return -1;
+  std::string text;
+  char buf[256];
+  double ms = -1;
+  ssize_t got;
+  while ((got = read(out, buf, sizeof buf)) > 0) {
+    text.append(buf, static_cast<size_t>(got));
+    if (ms < 0 && text.find("first-frame") != std::string::npos) ms = Ms(Clock::now() - t0);
   }
-  if (runs.empty()) return -1;
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
+  close(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double Median(std::vector<double> v) {
+  v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Start-up of the main scene to its home screen, warm (the driver's shader
+// cache holds what an earlier start compiled) and cold (an empty cache, as
+// on a first launch), and of a bare window that only clears its frame (the
+// floor every start pays: process, libraries, window, context). Runs are
+// interleaved so that a busy machine weighs on all three alike.
+struct Startup {
+  double warm = -1, cold = -1, bare = -1;
+};
+Startup StartupMs() {
+  TempDir warmCache("updraft-startup-cache"), bareAssets("updraft-startup-bare");
+  if (warmCache.path.empty() || bareAssets.path.empty()) return {};
+  std::error_code ec;
+  fs::create_directories(bareAssets.path / "Scenes", ec);
+  {
+    std::FILE* f = std::fopen((bareAssets.path / "Scenes" / "Bare.json").string().c_str(), "w");
+    if (!f) return {};
+    std::fputs(R"({"type": "Scene", "data": {"objects": [{"name": "Main Camera", "tag": "MainCamera",)"
+               R"( "components": [{"type": "Camera"}]}]}})", f);
+    std::fclose(f);
+  }
+  const std::string warmEnv = "MESA_SHADER_CACHE_DIR=" + warmCache.path.string();
+  StartOnce({}, {warmEnv});  // fills the warm cache
+  std::vector<double> warm, cold, bare;
+  for (int i = 0; i < 7; ++i) {
+    warm.push_back(StartOnce({}, {warmEnv}));
+    TempDir coldCache("updraft-startup-cold");
+    cold.push_back(StartOnce({}, {"MESA_SHADER_CACHE_DIR=" + coldCache.path.string()}));
+    bare.push_back(StartOnce({"--scene", "Bare"}, {warmEnv, "UPDRAFT_ASSETS=" + bareAssets.path.string()}));
+  }
+  return {Median(warm), Median(cold), Median(bare)};
 }
 
 double PeakRssMb() {
+  TempDir data("updraft-startup-data");
   int out = -1;
-  pid_t pid = Spawn({"--scene", "Showcase", "--frames", "300", "--hidden"}, out);
+  pid_t pid = Spawn({"--scene", "Showcase", "--frames", "300", "--hidden", "--data-dir", data.path.string()}, out);
   if (pid < 0) return -1;
   char buf[256];
   while (read(out, buf, sizeof buf) > 0) {
@@ -217,15 +288,20 @@ double PeakRssMb() {
 
 int main() {
   setenv("LP_NUM_THREADS", "1", 0);
-  double frameMs = 0;
-  int drawCalls = 0;
-  L1(frameMs, drawCalls);
-  std::printf("render.l1.frame_ms %.2f ms\n", frameMs);
-  std::printf("render.l1.draw_calls %d count\n", drawCalls);
-  std::fflush(stdout);
+  if (!std::getenv("BENCH_APP_ONLY")) {
+    double frameMs = 0;
+    int drawCalls = 0;
+    L1(frameMs, drawCalls);
+    std::printf("render.l1.frame_ms %.2f ms\n", frameMs);
+    std::printf("render.l1.draw_calls %d count\n", drawCalls);
+    std::fflush(stdout);
+  }
 #ifdef UPDRAFT_APP_PATH
   if (std::getenv("BENCH_L1_ONLY")) return 0;
-  std::printf("app.startup_ms %.1f ms\n", StartupMs());
+  Startup st = StartupMs();
+  std::printf("app.startup_ms %.1f ms\n", st.warm);
+  std::printf("app.startup_ms.cold %.1f ms\n", st.cold);
+  std::printf("app.startup_ms.bare_window %.1f ms\n", st.bare);
   std::printf("app.peak_rss_mb %.1f MB\n", PeakRssMb());
 #endif
   return 0;

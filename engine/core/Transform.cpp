@@ -135,11 +135,21 @@ void Transform::Refresh() const {
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
+  inverseReady_ = false;
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
   Refresh();
   return world_;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+  Refresh();
+  if (!inverseReady_) {
+    inverse_ = glm::inverse(world_);
+    inverseReady_ = true;
+  }
+  return inverse_;
 }
 
 Vec3 Transform::position() const {
@@ -180,7 +190,7 @@ void Transform::SetPositionAndRotation(Vec3 p, const Quat& q) {
 Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
 
 Vec3 Transform::InverseTransformPoint(Vec3 p) const {
-  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1.0f));
+  return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
 }
 
 }  // namespace updraft

@@ -56,7 +56,8 @@ class Transform : public Object {
   void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
   const Mat4& localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  // The inverse of localToWorldMatrix(), kept until the pose changes.
+  const Mat4& worldToLocalMatrix() const;
   Vec3 TransformPoint(Vec3 p) const;
   Vec3 InverseTransformPoint(Vec3 p) const;
   Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
@@ -87,7 +88,9 @@ class Transform : public Object {
   Vec3 localScale_{1.0f};
   mutable Mat4 world_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Mat4 inverse_{1.0f};
   mutable bool dirty_ = true;
+  mutable bool inverseReady_ = false;  // inverse_ is world_'s
   mutable uint16_t watchers_ = 0;  // bookkeeping, not pose
   uint32_t version_ = 0;  // last, where physics prefetches it
 };

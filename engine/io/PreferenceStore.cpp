@@ -17,10 +17,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/JsonFields.h"
 #include "engine/io/PreferenceMirror.h"
 #include "engine/io/Resources.h"
-#include "engine/io/FileSizeSignal.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +46,7 @@ struct State {
   std::string dir;          // resolved folder, once loaded
   bool keepBackup = false;  // the file as read is damaged: never make it the last good copy
   int lockFd = -1;          // held while this copy of the game owns the folder
+  bool pending = false;     // SaveSoon asked for a save not made yet
 };
 State& S() {
   static State s;
@@ -183,100 +184,20 @@ void MoveAside(const std::string& path) {
     Log::Error("{}: could not be moved aside ({})", path, SysError());
 }
 
-bool SyncDir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-  ::close(fd);
-  return ok;
-}
-
-// A temporary name no other save (of this or another process) uses:
-// "<target>.tmp.<pid>.<n>".
-std::string TemporaryName(const std::string& target) {
-  static unsigned serial = 0;
-  return fmt::format("{}.tmp.{}.{}", target, ::getpid(), ++serial);
-}
-
-// Writes `text` to `target` through a temporary file in the same folder:
-// write, flush, rename over, flush the folder. Leaves `target` untouched on
-// any failure.
-bool WriteAtomically(const std::string& dir, const std::string& target, const std::string& text) {
-  IgnoreFileSizeSignal();
-  std::string tmp = TemporaryName(target);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("{}: cannot be written ({})", tmp, SysError());
-    return false;
-  }
-  const char* p = text.data();
-  size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Log::Error("{}: write failed ({})", tmp, n < 0 ? SysError() : "no space written");
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) {
-    Log::Error("{}: flush to disk failed ({})", tmp, SysError());
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    Log::Error("{}: close failed ({})", tmp, SysError());
-    ok = false;
-  }
-  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) {
-    Log::Error("{}: cannot replace {} ({})", tmp, target, SysError());
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (!SyncDir(dir)) Log::Error("{}: folder flush failed ({})", dir, SysError());
-  return true;
-}
-
 // Makes the current file the last good copy without rewriting it: a second
 // name for the same file is swapped in over the copy.
 bool RefreshBackup(const std::string& dir, const std::string& main, const std::string& bak) {
-  std::string tmp = TemporaryName(bak);
+  std::string tmp = TemporaryNameFor(bak);
   if (::link(main.c_str(), tmp.c_str()) == 0) {
     if (std::rename(tmp.c_str(), bak.c_str()) == 0) {
-      SyncDir(dir);
+      SyncFolder(dir);
       return true;
     }
     ::unlink(tmp.c_str());
   }
   // No hard links here: copy the text.
   std::string text;
-  return ReadTextFile(main, text) && WriteAtomically(dir, bak, text);
-}
-
-// Temporary files of saves that never finished: those of this process and of
-// processes that are gone. The files they were replacing are still whole.
-void RemoveUnfinishedSaves(const std::string& dir) {
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return;
-  const std::string prefix = std::string(PreferenceStore::kFileName);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const size_t at = name.find(".tmp");
-    if (at == std::string::npos || entry.is_directory(ec)) continue;
-    const std::string owner = name.substr(at + 4);  // ".<pid>.<n>", or nothing for older names
-    long pid = 0;
-    if (owner.size() > 1 && owner[0] == '.') pid = std::strtol(owner.c_str() + 1, nullptr, 10);
-    if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
-    Log::Info("{}: removing an unfinished save", entry.path().string());
-    ::unlink(entry.path().c_str());
-  }
+  return ReadTextFile(main, text) && WriteFileAtomically(bak, text);
 }
 
 void LoadFrom(const std::string& dir) {
@@ -294,7 +215,7 @@ void LoadFrom(const std::string& dir) {
   s.keepBackup = false;
   std::string main = PathIn(dir, "");
   std::string bak = PathIn(dir, ".bak");
-  RemoveUnfinishedSaves(dir);
+  RemoveUnfinishedWrites(dir, PreferenceStore::kFileName);
 
   StoreFile current = ReadStoreFile(main, false);
   if (current.state == FileState::Good) {
@@ -341,6 +262,7 @@ std::string PreferenceStore::DefaultDataDir() {
 }
 
 void PreferenceStore::SetDataDir(const std::string& dir) {
+  SavePending();  // into the folder the values came from
   ReleaseLock();
   S().memoryOnly = false;
   LoadFrom(dir.empty() ? DefaultDataDir() : dir);
@@ -397,9 +319,24 @@ void PreferenceStore::DeleteAll() {
   S().values.clear();
 }
 
+void PreferenceStore::SaveSoon() {
+  EnsureLoaded();
+  S().pending = true;
+}
+
+bool PreferenceStore::HasPendingSave() { return S().pending; }
+
+bool PreferenceStore::SavePending() {
+  if (!S().pending) return true;
+  return Save();
+}
+
 bool PreferenceStore::Save() {
   EnsureLoaded();
   State& s = S();
+  // Whatever the outcome, this save has written (or tried to write) every
+  // value: a failure is logged here, and the next save tries again.
+  s.pending = false;
   if (s.memoryOnly) return true;
   const std::string text = Serialize(s.values);
   std::string main = PathIn(s.dir, "");
@@ -426,7 +363,7 @@ bool PreferenceStore::Save() {
       MoveAside(main);  // appeared or went bad since it was read
     }
   }
-  if (!WriteAtomically(s.dir, main, text)) {
+  if (!WriteFileAtomically(main, text)) {
     Log::Error("{}: preferences not saved", main);
     return false;
   }

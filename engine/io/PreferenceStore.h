@@ -45,6 +45,17 @@ class PreferenceStore {
   static void DeleteAll();
   // Writes the file (see above); true when it is on disk.
   static bool Save();
+  // Asks for a save at the end of the frame instead of now: for values that
+  // change inside a frame's work (a race's set-up) and can wait for the frame
+  // to be shown, so the disk's flush does not land in the frame. The app loop
+  // (and the simulator, after each tick) calls SavePending once a frame, and
+  // on pause and quit; any Save writes the pending values with the rest, and
+  // a change of folder writes them to the folder they belong to first.
+  static void SaveSoon();
+  // Saves when a save was asked for since the last one; true when nothing
+  // waits any more.
+  static bool SavePending();
+  static bool HasPendingSave();
 
   // The value of `key` in the last good copy ("prefs.json.bak"), when that
   // copy reads back and holds a string there; nothing otherwise.

@@ -92,6 +92,7 @@ btCollisionShape* PhysicsWorld::Impl::MakeShape(Collider* c, MeshCollider* mesh,
 // --- colliders -------------------------------------------------------------
 void PhysicsWorld::AddCollider(Collider* c) {
   if (c->world_ == this) return;
+  ++collidersJoined_;
   c->world_ = this;
   c->body_ = nullptr;
   Impl::PlaceCollider(*impl_, this, c);

@@ -46,6 +46,31 @@ struct Collision {
   int contactCount() const { return static_cast<int>(contacts.size()); }
 };
 
+// What the rays of one box could meet (PhysicsWorld::RaysIn): the broadphase
+// boxes, as the ray queries test them, of every collider and body of a mask
+// that reaches into the box. A caller casting many rays in one place asks
+// MayHit first and casts only the rays that could find something. It holds
+// while nothing in the world moves, joins or leaves: ask again after any
+// change.
+class RayRegion {
+ public:
+  // False only when a ray from `from` to `to`, with the region's mask and
+  // trigger rule, is sure to find nothing: both ends lie inside the region's
+  // box and the segment crosses none of its candidates.
+  bool MayHit(Vec3 from, Vec3 to) const;
+  // Candidate boxes in the region (widened a little).
+  size_t candidates() const { return boxes_.size(); }
+
+ private:
+  friend class PhysicsWorld;
+  struct Box {
+    Vec3 min, max;
+  };
+  bool known_ = false;  // false: nothing was screened, every ray may hit
+  Vec3 min_{0.0f}, max_{0.0f};
+  std::vector<Box> boxes_;
+};
+
 // The result of a ray cast.
 struct RaycastHit {
   Vec3 point{0.0f};

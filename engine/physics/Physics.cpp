@@ -144,6 +144,12 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
   return w->RaycastAll(origin, direction, maxDistance, mask, triggers);
 }
 
+RayRegion Physics::RaysIn(Vec3 min, Vec3 max, LayerMask mask, QueryTriggerInteraction triggers) {
+  PhysicsWorld* w = ActiveWorld();
+  if (!w) return {};
+  return w->RaysIn(min, max, mask, triggers);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
                                               QueryTriggerInteraction triggers) {
   PhysicsWorld* w = ActiveWorld();

@@ -122,7 +122,8 @@ void PhysicsWorld::Step(float dt) {
         rb->setInterpolationWorldTransform(pose);
         rb->activate(true);
       }
-      w.world.updateSingleAabb(rb);
+      // No bounds here: the body is active (kinematic ones always are), so
+      // the step below refits them before it looks for pairs.
       Impl::PlaceBodyTriggers(w, b);
     }
     b->preStepVelocity_ = ToVec(rb->getLinearVelocity());

@@ -97,9 +97,21 @@ class PhysicsWorld : public SceneSystem {
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                      LayerMask mask = kDefaultRaycastLayers,
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // What rays inside the box from `min` to `max` with this mask and trigger
+  // rule could meet (see RayRegion).
+  RayRegion RaysIn(Vec3 min, Vec3 max, LayerMask mask = kDefaultRaycastLayers,
+                   QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
   // Every collider touching or inside the sphere, in creation order.
   std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, LayerMask mask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // Whether OverlapSphere with these arguments would list `c`, looking at
+  // nothing else: for a caller that knows the few colliders it cares about.
+  bool OverlapSphereHas(const Collider& c, Vec3 centre, float radius, LayerMask mask = kAllLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // How many times a collider has joined any world so far (it only grows):
+  // a list of colliders gathered while it stays the same misses none that is
+  // in a world now.
+  static uint64_t collidersJoined() { return collidersJoined_; }
 
   // Debug shapes of every collider in the world. With recording on, the list
   // is rebuilt after every step; RecordDebugShapes() rebuilds it now.
@@ -134,6 +146,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<DebugShape> debugShapes_;
   bool recordDebugShapes_ = false;
   int64_t stepCount_ = 0;
+  static inline uint64_t collidersJoined_ = 0;
 };
 
 }  // namespace updraft

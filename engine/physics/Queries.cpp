@@ -1,4 +1,4 @@
-// Queries: Raycast, RaycastAll and OverlapSphere. Each first brings Bullet up
+// Queries: Raycast, RaycastAll, RaysIn and OverlapSphere. Each first brings Bullet up
 // to date with the scene, so that static colliders moved by hand since the
 // last step are found where they are now.
 #include <algorithm>
@@ -85,6 +85,14 @@ bool ColliderMatches(const Collider* c, const PhysicsWorld* self, LayerMask mask
   return (mask & (1u << (static_cast<unsigned>(c->gameObject().layer) & 31u))) != 0;
 }
 
+// Whether a ray with this mask and trigger rule tests the object's shape at
+// all (the ray queries and RaysIn share it).
+bool RayLooksAt(const btCollisionObject* o, const PhysicsWorld* self, LayerMask mask, QueryTriggerInteraction triggers) {
+  if (o->getUserIndex() == kColliderObject)
+    return ColliderMatches(static_cast<const Collider*>(o->getUserPointer()), self, mask, triggers);
+  return o->getUserIndex() == kBodyObject && (LayersOf(InfoOf(o)) & mask) != 0;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   RayCallback(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers, bool every,
               Vec3 start, Vec3 end)
@@ -102,10 +110,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   std::vector<Hit> hits;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kColliderObject)
-      return ColliderMatches(static_cast<const Collider*>(o->getUserPointer()), self, mask, triggers);
-    return o->getUserIndex() == kBodyObject && (LayersOf(InfoOf(o)) & mask) != 0;
+    return RayLooksAt(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, triggers);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -136,6 +141,53 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     return r.m_hitFraction;
   }
 };
+
+// The broadphase boxes a region's rays could meet. Bullet's ray test looks at
+// an object's shape only when the ray crosses the box of its leaf in the
+// broadphase tree (which holds the shape, and more while it moves), so these
+// are the boxes kept.
+struct LeafCollect : btBroadphaseAabbCallback {
+  const PhysicsWorld* self;
+  LayerMask mask;
+  QueryTriggerInteraction triggers;
+  std::vector<std::pair<btVector3, btVector3>> found;
+  LeafCollect(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers)
+      : self(world), mask(layers), triggers(withTriggers) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!RayLooksAt(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, triggers)) return true;
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    if (leaf) found.emplace_back(leaf->volume.Mins(), leaf->volume.Maxs());
+    else found.emplace_back(proxy->m_aabbMin, proxy->m_aabbMax);
+    return true;
+  }
+};
+
+// How far past their true size the region's boxes are taken: far beyond the
+// rounding of a ray's end point (Bullet rebuilds it from the direction and
+// the length), so a segment that misses a widened box misses the box itself
+// in Bullet's own test too.
+constexpr float kRegionSlack = 0.05f;
+
+// Whether the segment a-b crosses the box, never false where it does.
+bool SegmentMayCross(Vec3 a, Vec3 b, Vec3 mn, Vec3 mx) {
+  const Vec3 d = b - a;
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < 1e-6f) {
+      // Next to no travel along this axis: out only when both ends are out
+      // on the same side.
+      if (std::max(a[k], b[k]) < mn[k] || std::min(a[k], b[k]) > mx[k]) return false;
+      continue;
+    }
+    const float inv = 1.0f / d[k];
+    float ta = (mn[k] - a[k]) * inv, tb = (mx[k] - a[k]) * inv;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
 
 struct AabbCollect : btBroadphaseAabbCallback {
   std::vector<const btCollisionObject*> found;
@@ -225,6 +277,33 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   return hit;
 }
 
+bool RayRegion::MayHit(Vec3 from, Vec3 to) const {
+  if (!known_) return true;
+  for (int k = 0; k < 3; ++k)
+    if (!(from[k] >= min_[k] && from[k] <= max_[k] && to[k] >= min_[k] && to[k] <= max_[k])) return true;
+  for (const Box& b : boxes_)
+    if (SegmentMayCross(from, to, b.min, b.max)) return true;
+  return false;
+}
+
+RayRegion PhysicsWorld::RaysIn(Vec3 min, Vec3 max, LayerMask mask, QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  RayRegion region;
+  if (!Finite(min) || !Finite(max) || min.x > max.x || min.y > max.y || min.z > max.z) return region;
+  Impl::ReadyForQuery(w, this);
+  // A ray inside the box, as Bullet rebuilds it, stays inside the box widened
+  // by the slack: every leaf it could cross reaches into that.
+  const Vec3 slack(kRegionSlack);
+  LeafCollect found(this, mask, triggers);
+  w.broadphase.aabbTest(ToBt(min - slack), ToBt(max + slack), found);
+  region.boxes_.reserve(found.found.size());
+  for (const auto& [mn, mx] : found.found) region.boxes_.push_back({ToVec(mn) - slack, ToVec(mx) + slack});
+  region.min_ = min;
+  region.max_ = max;
+  region.known_ = true;
+  return region;
+}
+
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
   Impl& w = *impl_;
@@ -253,6 +332,34 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, La
   std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->creationIndex() < b->creationIndex(); });
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+bool PhysicsWorld::OverlapSphereHas(const Collider& c, Vec3 centre, float radius, LayerMask mask,
+                                    QueryTriggerInteraction triggers) {
+  Impl& w = *impl_;
+  if (!Finite(centre) || !std::isfinite(radius) || radius < 0.0f) return false;
+  Impl::ReadyForQuery(w, this);
+  if (c.world_ != this || !ColliderMatches(&c, this, mask, triggers)) return false;
+  // OverlapSphere's own tests on this one object: the broadphase's box test
+  // on its leaf (a leaf the box meets is reached, as its parents' boxes hold
+  // it), then the shape against the sphere.
+  const btVector3 bc = ToBt(centre), ext(radius, radius, radius);
+  const btDbvtVolume box = btDbvtVolume::FromMM(bc - ext, bc + ext);
+  auto reached = [&](const btCollisionObject* o) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+    return proxy && proxy->leaf && Intersect(proxy->leaf->volume, box);
+  };
+  if (const btCollisionObject* o = c.btObject_)
+    return reached(o) && SphereTouches(o->getCollisionShape(), o->getWorldTransform(), bc, radius);
+  const Rigidbody* b = c.body_;
+  if (!b || !b->btBody_ || !b->btCompound_ || !reached(b->btBody_)) return false;
+  const btCompoundShape* compound = b->btCompound_;
+  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+    if (ColliderOfShape(compound->getChildShape(i)) != &c) continue;
+    const btTransform pose = b->btBody_->getWorldTransform() * compound->getChildTransform(i);
+    if (SphereTouches(compound->getChildShape(i), pose, bc, radius)) return true;
+  }
+  return false;
 }
 
 }  // namespace updraft

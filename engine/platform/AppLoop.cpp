@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/io/PreferenceStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/RenderContext.h"
@@ -61,8 +62,14 @@ void AppLoop::SyncSize() {
   window_->SyncSize();
 }
 
-void AppLoop::OnPause(bool paused) { scene_.ApplicationPause(paused); }
-void AppLoop::OnQuit() { scene_.ApplicationQuit(); }
+void AppLoop::OnPause(bool paused) {
+  scene_.ApplicationPause(paused);
+  PreferenceStore::SavePending();
+}
+void AppLoop::OnQuit() {
+  scene_.ApplicationQuit();
+  PreferenceStore::SavePending();
+}
 void AppLoop::OnResize(int, int) { SyncSize(); }
 
 bool AppLoop::RunFrame() {
@@ -130,6 +137,8 @@ bool AppLoop::RunFrame() {
   if (showStats_ && RenderContext::active()) DrawOverlayText(stats_.Line(), Vec2(8, 8), 2.0f, Color(1, 1, 0.3f, 1));
   if (beforePresent) beforePresent();
   if (window_) window_->Present();
+  // Saves asked for during the frame's ticks, once the frame is shown.
+  PreferenceStore::SavePending();
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderContext.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace updraft {
 
@@ -76,6 +77,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* erro
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   int pw = 0, ph = 0;
   w->PixelSize(pw, ph);
+  // The GL drawers are installed by the window that gives them a context.
+  UseGLRenderer();
+  UseGLUIRenderer();
   RenderContext::Attach(pw, ph);
   return w;
 }

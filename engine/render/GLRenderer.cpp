@@ -1,72 +1,14 @@
-// The renderer's context bookkeeping, its GL objects, its glue to the scene's
-// RenderSystem and reading the frame back. The frame itself is GLFrame.cpp.
+// The renderer's GL objects and reading the frame back. The frame itself is
+// GLFrame.cpp; the context's bookkeeping and the glue to the scene's
+// RenderSystem are RenderContext.cpp, which links no GL.
 #include "engine/render/GLRenderer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/render/Camera.h"
-#include "engine/render/DebugDraw.h"
-#include "engine/render/ImageIO.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/render/Overlay.h"
-#include "engine/render/ParticleSystem.h"
 
 namespace updraft {
-
-namespace gl {
-ContextState& Context() {
-  static ContextState state;
-  return state;
-}
-}  // namespace gl
-
-namespace {
-std::unique_ptr<GLRenderer>& Instance() {
-  static std::unique_ptr<GLRenderer> r;
-  return r;
-}
-}  // namespace
-
-GLRenderer* ActiveRenderer() {
-  if (!gl::Context().active) return nullptr;
-  auto& r = Instance();
-  if (!r) r = std::make_unique<GLRenderer>();
-  return r.get();
-}
-
-// ---------------------------------------------------------------------------
-// RenderContext
-// ---------------------------------------------------------------------------
-bool RenderContext::active() { return gl::Context().active; }
-int RenderContext::width() { return gl::Context().width; }
-int RenderContext::height() { return gl::Context().height; }
-uint32_t RenderContext::generation() { return gl::Context().generation; }
-void RenderContext::SetSubmission(Submission s) { gl::Context().submission = s; }
-RenderContext::Submission RenderContext::submission() { return gl::Context().submission; }
-void RenderContext::Resize(int width, int height) {
-  gl::Context().width = width;
-  gl::Context().height = height;
-}
-
-void RenderContext::Attach(int width, int height) {
-  Instance().reset();
-  gl::Context().active = true;
-  gl::Context().width = width;
-  gl::Context().height = height;
-  ++gl::Context().generation;
-}
-
-void RenderContext::Detach() {
-  if (!gl::Context().active) return;
-  Instance().reset();
-  gl::Context().active = false;
-}
-
 
 // ---------------------------------------------------------------------------
 // The renderer's own GL objects
@@ -130,68 +72,14 @@ GLRenderer::~GLRenderer() {
   white_.reset();
 }
 
-// ---------------------------------------------------------------------------
-// RenderSystem
-// ---------------------------------------------------------------------------
-void RenderSystem::AfterUpdate(Scene&) {
-  float dt = Time::deltaTime();
-  // Index loop: an effect may be switched off from inside another's step.
-  for (size_t i = 0; i < particles_.size(); ++i)
-    if (particles_[i]->isActiveAndEnabled()) particles_[i]->Simulate(dt);
-}
-
-void RenderSystem::AfterLateUpdate(Scene&) {
-  float now = Time::time();
-  for (size_t i = 0; i < trails_.size(); ++i)
-    if (trails_[i]->isActiveAndEnabled()) trails_[i]->Sample(now);
-}
-
-Camera* RenderSystem::ViewCamera(Scene& scene) const {
-  Camera* m = Camera::main();
-  if (m && &m->gameObject().scene() == &scene) return m;
-  for (Camera* c : Camera::allCameras())
-    if (&c->gameObject().scene() == &scene) return c;
-  return nullptr;
-}
-
-void RenderSystem::Render(Scene& scene) {
-  GLRenderer* r = ActiveRenderer();
-  if (!r) return;
-  r->Draw(scene, *this, stats_);
-  ++framesDrawn_;
-  DebugDraw::EndFrame();
-}
-
-void RenderSystem::BeginTick(Scene&) {
-  // Nothing will draw the debug shapes of a headless run.
-  if (!RenderContext::active()) DebugDraw::Clear();
-}
-
-void DrawOverlayText(const std::string& text, Vec2 topLeft, float scale, Color color) {
-  if (GLRenderer* r = ActiveRenderer()) r->DrawText(text, topLeft, scale, color);
-}
-
-bool ReadFramebuffer(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!gl::Context().active || gl::Context().width <= 0 || gl::Context().height <= 0) return false;
-  width = gl::Context().width;
-  height = gl::Context().height;
-  std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+void GLRenderer::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  rgba.resize(raw.size());
-  size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) std::memcpy(&rgba[y * row], &raw[(height - 1 - y) * row], row);
-  return true;
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
-bool SaveScreenshot(const std::string& file) {
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
-  if (!ReadFramebuffer(px, w, h)) {
-    Log::Error("Screenshot: no GL context to read {} from", file);
-    return false;
-  }
-  return WritePng(file, w, h, px);
+void UseGLRenderer() {
+  RenderContext::SetBackend([]() -> std::unique_ptr<RenderBackend> { return std::make_unique<GLRenderer>(); });
 }
 
 }  // namespace updraft

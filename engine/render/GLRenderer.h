@@ -2,8 +2,9 @@
 // The OpenGL ES 3.0 side of the renderer (WebGL 2 compatible: GLSL ES 3.00,
 // no extensions). Everything here runs only with an attached context
 // (RenderContext). Private to engine/render; one concept a file:
-//   GLRenderer.cpp      the context, the renderer's GL objects, the glue to
-//                       RenderSystem, reading the frame back
+//   GLRenderer.cpp      the renderer's GL objects, reading the frame back
+//                       (the context's bookkeeping and the glue to
+//                       RenderSystem are RenderContext.cpp, without GL)
 //   GLFrame.cpp         one frame, its steps in order (written once there)
 //   GLPrograms.cpp      shader programs, their variants and uniforms
 //                       (sources in GLShaderSources.cpp, compiling in GLProgram.cpp)
@@ -41,15 +42,8 @@ class Scene;
 
 namespace gl {
 
-// What the attached context is; generation counts attachments, so GPU
-// copies made for an earlier context are known as dead.
-struct ContextState {
-  bool active = false;
-  int width = 0, height = 0;
-  uint32_t generation = 0;
-  RenderContext::Submission submission = RenderContext::Submission::Auto;
-};
-ContextState& Context();
+using ContextState = RenderContext::State;
+inline ContextState& Context() { return RenderContext::state(); }
 
 struct MeshVertex {
   float pos[3];
@@ -89,13 +83,14 @@ bool Inside(const std::array<Plane, 6>& planes, const Bounds& b);
 
 }  // namespace gl
 
-class GLRenderer {
+class GLRenderer : public RenderBackend {
  public:
   GLRenderer();
-  ~GLRenderer();
+  ~GLRenderer() override;
 
-  void Draw(Scene& scene, RenderSystem& sys, RenderStats& stats);
-  void DrawText(const std::string& text, Vec2 topLeft, float scale, Color color);
+  void Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) override;
+  void DrawText(const std::string& text, Vec2 topLeft, float scale, Color color) override;
+  void ReadPixels(int width, int height, std::vector<uint8_t>& rgba) override;
 
  private:
   using Program = gl::Program;
@@ -207,7 +202,5 @@ class GLRenderer {
   float shadowStrength_ = 0, shadowBias_ = 0.002f;
 };
 
-// The renderer of the attached context, made on first use; none without one.
-GLRenderer* ActiveRenderer();
 
 }  // namespace updraft

@@ -78,6 +78,14 @@ class RenderSystem : public SceneSystem {
   // Frames drawn with a context attached.
   int64_t framesDrawn() const { return framesDrawn_; }
 
+  // Whether particles are simulated and trails sampled each tick (on by
+  // default, headless too). A run that will never draw a frame (the headless
+  // simulator's races) turns it off: effects are the look of a race, never
+  // its outcome (they draw from generators of their own and no rule reads
+  // them). Back on after StaticState::ResetAll.
+  static void SetEffectsStepped(bool on);
+  static bool effectsStepped();
+
  private:
   template <class T>
   static void Erase(std::vector<T*>& v, T* x) {

@@ -87,7 +87,7 @@ bool Font::Place(int w, int h, int& x, int& y) {
   return true;
 }
 
-const Glyph& Font::GetGlyph(uint32_t codepoint) {
+Glyph& Font::Entry(uint32_t codepoint) {
   Glyph* slot = nullptr;
   if (codepoint < 128) {
     if (asciiReady_[codepoint]) return ascii_[codepoint];
@@ -103,18 +103,31 @@ const Glyph& Font::GetGlyph(uint32_t codepoint) {
   int adv = 0, lsb = 0;
   face_.HMetrics(g.index, adv, lsb);
   g.advance = static_cast<float>(adv) * scale_;
+  return g;
+}
+
+const Glyph& Font::Metrics(uint32_t codepoint) { return Entry(codepoint); }
+
+const Glyph& Font::GetGlyph(uint32_t codepoint) {
+  Glyph& g = Entry(codepoint);
+  if (!g.rasterised) Rasterise(g);
+  return g;
+}
+
+void Font::Rasterise(Glyph& g) {
+  g.rasterised = true;
   int w = 0, h = 0, xoff = 0, yoff = 0;
   uint8_t* sdf = face_.GlyphSdf(g.index, scale_, kPadding, 128, 128.0f / kPadding, w, h, xoff, yoff);
   if (!sdf || w <= 0 || h <= 0) {
     ui_codec::FontFace::FreeBitmap(sdf);
-    return g;  // a space or an empty glyph: advance only
+    return;  // a space or an empty glyph: advance only
   }
   int x = 0, y = 0;
   if (!Place(w, h, x, y)) {
     if (!full_) Log::Error("font \"{}\": glyph atlas is full; further glyphs are left out", name_);
     full_ = true;
     ui_codec::FontFace::FreeBitmap(sdf);
-    return g;
+    return;
   }
   auto& px = atlas_->pixels;
   for (int row = 0; row < h; ++row)
@@ -129,7 +142,6 @@ const Glyph& Font::GetGlyph(uint32_t codepoint) {
   g.uvMin = Vec2(static_cast<float>(x) * inv, static_cast<float>(y + h) * inv);
   g.uvMax = Vec2(static_cast<float>(x + w) * inv, static_cast<float>(y) * inv);
   g.visible = true;
-  return g;
 }
 
 float Font::Kerning(const Glyph& a, const Glyph& b) const {

@@ -19,6 +19,7 @@ struct Glyph {
   Vec2 min{0.0f}, max{0.0f};  // quad from the pen position on the baseline, y up, base pixels
   Vec2 uvMin{0.0f}, uvMax{0.0f};  // uvMin at the quad's bottom-left corner
   bool visible = false;
+  bool rasterised = false;  // min, max, uvs and visible are set (GetGlyph)
 };
 
 class Font {
@@ -37,6 +38,9 @@ class Font {
   const std::string& name() const { return name_; }
   // Rasterises on first use; a codepoint the face lacks gives its missing glyph.
   const Glyph& GetGlyph(uint32_t codepoint);
+  // Index and advance only, nothing rasterised (measuring a text needs no
+  // more; a headless run never draws one).
+  const Glyph& Metrics(uint32_t codepoint);
   float Kerning(const Glyph& a, const Glyph& b) const;
   float ascent() const { return ascent_; }
   float descent() const { return descent_; }  // negative
@@ -46,7 +50,10 @@ class Font {
   const std::shared_ptr<UITexture>& atlas() const { return atlas_; }
 
  private:
+  // The glyph's entry with its index and advance (made on first use).
+  Glyph& Entry(uint32_t codepoint);
   bool Place(int w, int h, int& x, int& y);
+  void Rasterise(Glyph& g);
 
   std::string name_;
   ui_codec::FontFace face_;

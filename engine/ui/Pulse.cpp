@@ -37,8 +37,12 @@ void Pulse::Update() {
   const float s = 1.0f + scaleAmount * b;
   transform().SetLocalScale(Vec3(baseScale_.x * s, baseScale_.y * s, baseScale_.z));
   if (minAlpha < 1.0f) {
-    CanvasGroup* g = gameObject().GetComponent<CanvasGroup>();
-    if (!g) g = gameObject().AddComponent<CanvasGroup>();
+    CanvasGroup* g = group_.get();
+    if (!g || g->IsDestroyed()) {
+      g = gameObject().GetComponent<CanvasGroup>();
+      if (!g) g = gameObject().AddComponent<CanvasGroup>();
+      group_.Reset(g);
+    }
     g->alpha = 1.0f - (1.0f - minAlpha) * b;
   }
 }

@@ -4,8 +4,11 @@
 // dips to `minAlpha` once every `period` seconds of real time.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace updraft {
+
+class CanvasGroup;
 
 class Pulse : public Component {
   UPDRAFT_COMPONENT(Pulse)
@@ -24,6 +27,7 @@ class Pulse : public Component {
  private:
   float time_ = 0.0f;
   Vec3 baseScale_{1.0f};
+  Ref<CanvasGroup> group_;  // the group whose alpha beats, found once
 };
 
 // Presses a button in: while its button or slider is held down, the element

@@ -180,12 +180,12 @@ float Text::PreferredWidth() {
       continue;
     }
     if (pendingSpace) {
-      const Glyph& space = f->GetGlyph(' ');
+      const Glyph& space = f->Metrics(' ');
       penX += space.advance;
       prev = &space;
       pendingSpace = false;
     }
-    const Glyph& g = f->GetGlyph(cp);
+    const Glyph& g = f->Metrics(cp);
     if (prev) penX += f->Kerning(*prev, g);
     lineW = penX + g.advance;
     penX += g.advance;

@@ -1,10 +1,10 @@
 #pragma once
-// Draws a UI vertex list with OpenGL ES 3.0: one small shader for textured
-// quads, distance-field text and distance-field shapes, one draw per batch.
-// Needs a current context; the GPU copies of textures are made on first use
-// and refreshed when their pixels change.
-#include <cstdint>
-#include <vector>
+// Draws a UI vertex list into the current context. The GL drawer (one small
+// shader for textured quads, distance-field text and distance-field shapes,
+// one draw per batch) is in a library of its own, updraft_ui_gl, that a
+// program opening a window links and installs (UseGLUIRenderer); without it
+// the UI is laid out and hit-tested but never drawn, and no GL is linked.
+#include <memory>
 
 namespace updraft {
 
@@ -12,31 +12,30 @@ class UIDrawList;
 
 class UIRenderer {
  public:
-  UIRenderer();
-  ~UIRenderer();
-  UIRenderer(const UIRenderer&) = delete;
-  UIRenderer& operator=(const UIRenderer&) = delete;
-
-  // True when a GL context is current on this thread.
-  static bool ContextCurrent();
-  // The size of the current viewport.
-  static void Viewport(int& width, int& height);
+  virtual ~UIRenderer() = default;
 
   // Blends the list over what is in the bound framebuffer, mapping screenW x
-  // screenH UI pixels onto the current viewport. Restores the
-  // state the 3D renderer leaves for later systems (no program, no vertex
-  // array, no texture, blending on).
-  bool Draw(const UIDrawList& list, float screenW, float screenH);
+  // screenH UI pixels onto the current viewport. Restores the state the 3D
+  // renderer leaves for later systems (no program, no vertex array, no
+  // texture, blending on).
+  virtual bool Draw(const UIDrawList& list, float screenW, float screenH) = 0;
 
- private:
-  bool Init();
-  bool ready_ = false;
-  bool failed_ = false;
-  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-  int screenLoc_ = -1, texLoc_ = -1;
-  uint32_t whiteTex_ = 0;
-  size_t indexQuads_ = 0;
-  std::vector<uint32_t> ownedTextures_;
+  // True when a context is current on this thread (never without a drawer).
+  static bool ContextCurrent();
+  // The size of the current viewport (0 x 0 without a drawer).
+  static void Viewport(int& width, int& height);
+  // A drawer for the current context; null without one installed.
+  static std::unique_ptr<UIRenderer> Make();
+
+  struct Backend {
+    bool (*contextCurrent)() = nullptr;
+    void (*viewport)(int& width, int& height) = nullptr;
+    std::unique_ptr<UIRenderer> (*make)() = nullptr;
+  };
+  static void SetBackend(const Backend& backend);
 };
+
+// Installs the GL drawer (defined by updraft_ui_gl).
+void UseGLUIRenderer();
 
 }  // namespace updraft

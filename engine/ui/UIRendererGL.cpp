@@ -1,6 +1,9 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
@@ -10,6 +13,30 @@
 
 namespace updraft {
 namespace {
+
+// The UI's GL drawer; the GPU copies of textures are made on first use and
+// refreshed when their pixels change.
+class GLUIRenderer : public UIRenderer {
+ public:
+  GLUIRenderer() = default;
+  ~GLUIRenderer() override;
+  GLUIRenderer(const GLUIRenderer&) = delete;
+  GLUIRenderer& operator=(const GLUIRenderer&) = delete;
+  bool Draw(const UIDrawList& list, float screenW, float screenH) override;
+
+  static bool Current();
+  static void CurrentViewport(int& width, int& height);
+
+ private:
+  bool Init();
+  bool ready_ = false;
+  bool failed_ = false;
+  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+  int screenLoc_ = -1, texLoc_ = -1;
+  uint32_t whiteTex_ = 0;
+  size_t indexQuads_ = 0;
+  std::vector<uint32_t> ownedTextures_;
+};
 
 const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
@@ -76,12 +103,8 @@ void Upload(UITexture& t) {
   t.glVersion = t.version;
 }
 
-}  // namespace
-
-UIRenderer::UIRenderer() = default;
-
-UIRenderer::~UIRenderer() {
-  if (!ready_ || !ContextCurrent()) return;
+GLUIRenderer::~GLUIRenderer() {
+  if (!ready_ || !Current()) return;
   glDeleteProgram(program_);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
@@ -89,19 +112,19 @@ UIRenderer::~UIRenderer() {
   glDeleteTextures(1, &whiteTex_);
 }
 
-bool UIRenderer::ContextCurrent() {
+bool GLUIRenderer::Current() {
   const GLubyte* v = glGetString(GL_VERSION);
   return v != nullptr;
 }
 
-void UIRenderer::Viewport(int& width, int& height) {
+void GLUIRenderer::CurrentViewport(int& width, int& height) {
   GLint vp[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, vp);
   width = vp[2];
   height = vp[3];
 }
 
-bool UIRenderer::Init() {
+bool GLUIRenderer::Init() {
   program_ = gl::LinkProgram(kVertex, kFragment, "ui", "", "UI");
   if (!gl::ProgramLinked(program_)) return false;
   screenLoc_ = glGetUniformLocation(program_, "u_screen");
@@ -135,8 +158,8 @@ bool UIRenderer::Init() {
   return true;
 }
 
-bool UIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
-  if (failed_ || !ContextCurrent()) return false;
+bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
+  if (failed_ || !Current()) return false;
   if (!ready_) {
     ready_ = Init();
     if (!ready_) {
@@ -183,6 +206,16 @@ bool UIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
   glUseProgram(0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   return true;
+}
+
+}  // namespace
+
+void UseGLUIRenderer() {
+  UIRenderer::Backend gl;
+  gl.contextCurrent = &GLUIRenderer::Current;
+  gl.viewport = &GLUIRenderer::CurrentViewport;
+  gl.make = []() -> std::unique_ptr<UIRenderer> { return std::make_unique<GLUIRenderer>(); };
+  UIRenderer::SetBackend(gl);
 }
 
 }  // namespace updraft

@@ -110,7 +110,8 @@ bool UISystem::Draw() {
     noContextLogged_ = true;
     return false;
   }
-  if (!renderer_) renderer_ = std::make_unique<UIRenderer>();
+  if (!renderer_) renderer_ = UIRenderer::Make();
+  if (!renderer_) return false;
   const Vec2 screen = ScreenSize();
   return renderer_->Draw(list_, screen.x, screen.y);
 }

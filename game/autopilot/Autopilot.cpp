@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/level/AirstripBehaviour.h"
 #include "game/level/AirstripRegion.h"
@@ -74,6 +76,8 @@ void AimAutopilot::BeginRace() {
   manner_.aimOffset = offset(rng_);
   manner_.reactionFrames = reaction(rng_);
   ringOf_.clear();
+  rings_.clear();
+  ringsWorld_ = nullptr;
   pending_.clear();
   started_ = false;
 }
@@ -130,17 +134,53 @@ AimAutopilot::Approach AimAutopilot::LookAtAirstrip(const CharacterBehaviour& ra
   return a;
 }
 
+void AimAutopilot::GatherRings(Scene& scene) const {
+  rings_.clear();
+  for (BoostRingBehaviour* r : scene.FindObjectsOfType<BoostRingBehaviour>()) {
+    RingColliders entry;
+    entry.ring = r;
+    for (Collider* c : r->gameObject().GetComponentsInChildren<Collider>(true)) {
+      auto [at, fresh] = ringOf_.try_emplace(c->creationIndex(), nullptr);
+      if (fresh) at->second = c->gameObject().GetComponentInParent<BoostRingBehaviour>();
+      if (at->second == r) entry.colliders.emplace_back(c, c->creationIndex());  // else a ring below owns it
+    }
+    if (!entry.colliders.empty()) rings_.push_back(std::move(entry));
+  }
+}
+
+// The triggers a look 36 m around the point 35 m ahead finds, taken in
+// their creation order, name the rings in view; of those on the racer's
+// line and ahead, the nearest in x (the first found of equal x). A collider
+// in a world hangs below an active ring, which the gathering saw unless a
+// collider has joined since; so asking each of those rings' colliders
+// whether the look would find it gives the same rings in the same order.
 bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const {
   const Vec3 p = racer.transform().position();
-  bool found = false;
-  for (Collider* c : Physics::OverlapSphere(p + Vec3(35, 0, 0), 36.0f)) {
-    if (!c || !c->isTrigger()) continue;
-    auto [at, fresh] = ringOf_.try_emplace(c->creationIndex(), nullptr);
-    if (fresh) at->second = c->gameObject().GetComponentInParent<BoostRingBehaviour>();
-    const BoostRingBehaviour* r = at->second;
+  Scene* scene = Scene::Active();
+  if (!scene) return false;
+  PhysicsWorld& world = scene->GetOrAddSystem<PhysicsWorld>();
+  if (&world != ringsWorld_ || PhysicsWorld::collidersJoined() != ringsJoined_) {
+    GatherRings(*scene);
+    ringsWorld_ = &world;
+    ringsJoined_ = PhysicsWorld::collidersJoined();
+  }
+  const Vec3 centre = p + Vec3(35, 0, 0);
+  constexpr float kRadius = 36.0f;
+  std::vector<std::pair<uint64_t, Vec3>> seen;  // serial, ring position
+  for (const RingColliders& entry : rings_) {
+    const BoostRingBehaviour* r = entry.ring.get();
     if (!r) continue;
     const Vec3 q = r->transform().position();
     if (std::fabs(q.z - p.z) > 3.0f || q.x < p.x + 4.0f) continue;
+    for (const auto& [ref, serial] : entry.colliders) {
+      const Collider* c = ref.get();
+      if (!c || !c->isTrigger() || !world.OverlapSphereHas(*c, centre, kRadius)) continue;
+      seen.emplace_back(serial, q);
+    }
+  }
+  std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool found = false;
+  for (const auto& [serial, q] : seen) {
     if (!found || q.x < ring.x) ring = q;
     found = true;
   }
@@ -152,12 +192,22 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
   const Vec3 p = racer.transform().position();
   const LayerMask solid = SolidLayers();
   const float steer = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
+  // Only heights the racer can reach within the steering distance.
+  const float reach = steer * 0.55f;
+  // Every path below lies in this box (a metre to spare for rounding): what
+  // it holds is looked up once, and a path that crosses nothing there is
+  // clear without a ray of its own.
+  const RayRegion region =
+      Physics::RaysIn(Vec3(p.x - 1.0f, p.y - reach * 1.4f - 2.5f, p.z - 1.0f),
+                      Vec3(p.x + std::max(lookAhead, steer) + 1.0f, p.y + reach + 2.5f, p.z + 1.0f), solid,
+                      QueryTriggerInteraction::Ignore);
   // The way the racer would go for height h: over to it within the steering
   // distance, then on level; checked along its belly, middle and back.
   auto blocked = [&](Vec3 from, Vec3 to) {
     const Vec3 d = to - from;
     const float length = glm::length(d);
     if (length <= 0.0f) return false;
+    if (!region.MayHit(from, to)) return false;
     auto hit = Physics::Raycast(from, d / length, length, solid, QueryTriggerInteraction::Ignore);
     if (!hit) return false;
     return !(strip.seen && hit->point.x >= strip.entry - 6.0f);  // the strip itself is the goal
@@ -171,8 +221,6 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
     }
     return true;
   };
-  // Only heights the racer can reach within the steering distance.
-  const float reach = steer * 0.55f;
   wanted = std::clamp(wanted, p.y - reach * 1.4f, p.y + reach);
   if (clear(wanted)) return wanted;
   for (int k = 1; k <= 10; ++k) {

@@ -24,6 +24,13 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace updraft {
+class Collider;
+class PhysicsWorld;
+class Scene;
+}  // namespace updraft
 
 namespace updraft::game {
 
@@ -108,9 +115,21 @@ class AimAutopilot : public Autopilot {
 
   std::mt19937 rng_;
   Manner manner_;
-  // Ring (or none) owning each trigger RingAhead has met this race, by the
-  // collider's serial: the look-up up the parents is dear and a ring's
-  // hierarchy does not change while a race is on.
+  // The scene's rings and the colliders each owns (the ring nearest above
+  // them), gathered again whenever a collider has joined a world since: the
+  // eye then looks only at the rings on the racer's line ahead and asks of
+  // their own colliders what the wide look around would have found.
+  void GatherRings(Scene& scene) const;
+  struct RingColliders {
+    Ref<BoostRingBehaviour> ring;
+    std::vector<std::pair<Ref<Collider>, uint64_t>> colliders;  // with their serials
+  };
+  mutable std::vector<RingColliders> rings_;
+  mutable const PhysicsWorld* ringsWorld_ = nullptr;
+  mutable uint64_t ringsJoined_ = 0;
+  // Ring (or none) owning each collider met this race, by the collider's
+  // serial: the look-up up the parents is dear and a ring's hierarchy does
+  // not change while a race is on.
   mutable std::unordered_map<uint64_t, const BoostRingBehaviour*> ringOf_;
   std::deque<bool> pending_;
   float startHeight_ = 0.0f;  // where the racer stood at the tap

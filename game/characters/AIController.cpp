@@ -1,6 +1,8 @@
 #include "game/characters/AIController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Random.h"
 #include "engine/core/StaticState.h"
@@ -99,7 +101,21 @@ void AIController::BakeBehaviourLine() {
     points.push_back(ray.origin + (ray.target - ray.origin) * r);
     points.push_back(ray.target);
   }
-  behaviourLine = SplineUtils::GetSpline(points, kLineVertexLength);
+  SetBehaviourLine(SplineUtils::GetSpline(points, kLineVertexLength));
+}
+
+void AIController::SetBehaviourLine(std::optional<std::vector<Vec3>> line) {
+  line_ = std::move(line);
+  byX_.clear();
+  if (!line_) return;
+  const std::vector<Vec3>& points = *line_;
+  for (const Vec3& p : points)
+    if (std::isnan(p.x)) return;
+  byX_.resize(points.size());
+  for (size_t i = 0; i < points.size(); ++i) byX_[i] = static_cast<int32_t>(i);
+  std::stable_sort(byX_.begin(), byX_.end(), [&](int32_t a, int32_t b) {
+    return points[static_cast<size_t>(a)].x < points[static_cast<size_t>(b)].x;
+  });
 }
 
 Vec3 AIController::GetNextInterestPoint() const {
@@ -112,19 +128,33 @@ Vec3 AIController::GetNextInterestPoint(int32_t& pointIndex) const {
   const Vec3 position = Position();
   pointIndex = -1;
   Vec3 point = position + (racer ? racer->velocity : Vec3(0.0f));  // where it will be in a second
-  if (!behaviourLine) return point;
-  float nearest = 0.0f;
-  for (size_t i = 0; i < behaviourLine->size(); ++i) {
-    const Vec3& p = (*behaviourLine)[i];
-    if (p.x <= position.x) continue;
-    const float gap = std::fabs(p.x - position.x);
-    if (pointIndex < 0 || gap < nearest) {  // on equal gaps the earlier point wins
-      nearest = gap;
-      pointIndex = static_cast<int32_t>(i);
-      point = p;
+  if (!line_) return point;
+  const std::vector<Vec3>& line = *line_;
+  if (byX_.size() != line.size() || std::isnan(position.x)) {
+    float nearest = 0.0f;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const Vec3& p = line[i];
+      if (p.x <= position.x) continue;
+      const float gap = std::fabs(p.x - position.x);
+      if (pointIndex < 0 || gap < nearest) {  // on equal gaps the earlier point wins
+        nearest = gap;
+        pointIndex = static_cast<int32_t>(i);
+        point = p;
+      }
     }
+    return point;
   }
-  return point;
+  // The same answer from the x order: the first point past the racer has the
+  // smallest gap, and the gap (rounded) never shrinks further along, so the
+  // points of equal gap follow it in a run; of those the earliest wins.
+  auto at = std::upper_bound(byX_.begin(), byX_.end(), position.x,
+                             [&](float x, int32_t i) { return x < line[static_cast<size_t>(i)].x; });
+  if (at == byX_.end()) return point;
+  const float nearest = std::fabs(line[static_cast<size_t>(*at)].x - position.x);
+  pointIndex = *at;
+  for (++at; at != byX_.end() && std::fabs(line[static_cast<size_t>(*at)].x - position.x) == nearest; ++at)
+    pointIndex = std::min(pointIndex, *at);
+  return line[static_cast<size_t>(pointIndex)];
 }
 
 Vec3 AIController::GetFlyingDirection() const {
@@ -134,9 +164,9 @@ Vec3 AIController::GetFlyingDirection() const {
 }
 
 Vec3 AIController::DirectionAt(int32_t i) const {
-  const int32_t count = behaviourLine ? static_cast<int32_t>(behaviourLine->size()) : 0;
+  const int32_t count = line_ ? static_cast<int32_t>(line_->size()) : 0;
   if (i >= 0 && i < count - 1)
-    return math::Normalize((*behaviourLine)[static_cast<size_t>(i) + 1] - (*behaviourLine)[static_cast<size_t>(i)]);
+    return math::Normalize((*line_)[static_cast<size_t>(i) + 1] - (*line_)[static_cast<size_t>(i)]);
   return Vec3(1.0f, 0.0f, 0.0f);
 }
 
@@ -171,7 +201,7 @@ void AIController::DrawDebugShapes() const {
   if (!racer) return;
   const Color blue(0, 0, 1, 1), red(1, 0, 0, 1), green(0, 1, 0, 1);
   DebugDraw::Line(Position(), GetNextInterestPoint(), racer->flyingUpper ? blue : red);
-  if (behaviourLine) DebugDraw::Polyline(*behaviourLine, green);
+  if (line_) DebugDraw::Polyline(*line_, green);
 }
 
 }  // namespace updraft::game

@@ -27,10 +27,13 @@ class AIController : public Component {
   int32_t lineIndex = 0;                   // the rival's line = its place in the race's list
   Ref<CharacterBehaviour> character;       // the racer it flies
   Ref<CharacterBehaviour> userCharacter;   // the user's racer, whose start it follows (set by the race)
-  std::optional<std::vector<Vec3>> behaviourLine;  // the baked flight line; absent until the first bake
   std::vector<AIRectionData> reactions;    // the level's reaction table (timers shared with the record)
   float reactionTime = 0.0f;               // game time before which nothing changes
   bool inputState = false;                 // above the interest point when last looked
+
+  // The baked flight line; absent until the first bake.
+  const std::optional<std::vector<Vec3>>& behaviourLine() const { return line_; }
+  void SetBehaviourLine(std::optional<std::vector<Vec3>> line);
 
   // Draws the pilot's view (interest point, baked line) as debug shapes.
   static bool drawDebugShapes;
@@ -60,6 +63,12 @@ class AIController : public Component {
   // The line's direction at point i (from GetNextInterestPoint); +x past its end.
   Vec3 DirectionAt(int32_t i) const;
   void DrawDebugShapes() const;
+
+  std::optional<std::vector<Vec3>> line_;
+  // The line's points in x order (equal x in line order), so the point
+  // ahead is a binary search rather than a scan of the whole line every
+  // tick; empty when some x is not a number (then the line is scanned).
+  std::vector<int32_t> byX_;
 };
 
 }  // namespace updraft::game

@@ -24,7 +24,10 @@ void CharacterRagdoll::Awake() {
   if (!bodyHips) bodyHips = &Hips();
   bodys.clear();
   SearchBody(transform());
-  SetRagdoll(true);
+  // Free right after creation, unless the copy is a racer about to be
+  // initialised (startAnimated): its bones, not awake yet, then wake
+  // switched off and never enter the physics world.
+  SetRagdoll(!startAnimated);
 }
 
 Transform& CharacterRagdoll::Hips() const {

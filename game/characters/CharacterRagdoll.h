@@ -40,6 +40,11 @@ class CharacterRagdoll : public Component {
 
   // Collected on creation, depth first.
   std::vector<Ref<Rigidbody>> bodys;
+  // Not authored: set on a copy before it wakes by whoever makes a racer and
+  // initialises it at once (the race set-up). The bones then start animated,
+  // as the racer's initialisation would leave them, instead of joining the
+  // physics world free only to leave it again in the same call.
+  bool startAnimated = false;
 
   // true frees the bones, false makes them follow the animation.
   void SetRagdoll(bool state);

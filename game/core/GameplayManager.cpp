@@ -10,6 +10,7 @@
 #include "game/characters/AIController.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterController.h"
+#include "game/characters/CharacterRagdoll.h"
 #include "game/characters/CrownBehaviour.h"
 #include "game/level/LevelConstructor.h"
 #include "game/level/LevelManager.h"
@@ -159,8 +160,15 @@ void GameplayManager::ResetGameplay() {
 }
 
 CharacterBehaviour* GameplayManager::GetCharacter() {
-  GameObject* copy = gameObject().scene().Instantiate(characterModel->gameObject(), playersHolder.get());
-  copy->transform().SetLocalRotation(math::Euler(0.0f, 90.0f, 0.0f));  // forward onto +x, along the race
+  // Turned and told before it wakes that it is initialised at once: its
+  // ragdoll wakes animated, so the bones never join the physics world only
+  // to leave it again in Initialize.
+  GameObject* copy = gameObject().scene().InstantiatePlaced(
+      characterModel->gameObject(), playersHolder.get(), [](GameObject& racer) {
+        racer.transform().SetLocalRotation(math::Euler(0.0f, 90.0f, 0.0f));  // forward onto +x, along the race
+        if (auto* behaviour = racer.GetComponent<CharacterBehaviour>())
+          if (CharacterRagdoll* body = behaviour->characterBody.get()) body->startAnimated = true;
+      });
   auto* racer = copy->GetComponent<CharacterBehaviour>();
   racer->Initialize();
   return racer;

@@ -120,9 +120,9 @@ void DeveloperOverlay::DrawAILines() {
   for (const auto& entry : *players) {
     const CharacterBehaviour* racer = entry ? entry->character.get() : nullptr;
     const AIController* pilot = racer ? racer->gameObject().GetComponent<AIController>() : nullptr;
-    if (!pilot || !pilot->behaviourLine) continue;
+    if (!pilot || !pilot->behaviourLine()) continue;
     DebugDraw::color = kLineColors[static_cast<size_t>(pilot->lineIndex) % std::size(kLineColors)];
-    GizmosUtils::DrawLine(*pilot->behaviourLine);
+    GizmosUtils::DrawLine(*pilot->behaviourLine());
   }
 }
 

@@ -39,8 +39,10 @@ StaticReset reset_([] {
 // and building it would stall the frame.
 constexpr int kMaxNodesPerLine = 2000;
 
-// Coins placed per frame: the first slice inside the build, the rest after.
-constexpr size_t kCoinsPerFrame = 120;
+// Coins placed per frame: the first slice inside the build, the rest one
+// slice a frame after (the next frame's, not the end of the build's frame,
+// which would put two slices in the build's frame).
+constexpr size_t kCoinsPerFrame = 60;
 // The coin routine's handle while its first slice runs inside the build: a
 // routine that ends inside it clears it, and then keeps no handle.
 constexpr RoutineId kPlacingCoins = std::numeric_limits<RoutineId>::max();
@@ -205,7 +207,7 @@ Routine LevelConstructor::PlaceCoins(Ref<CoinBehaviour> model, std::vector<Vec3>
     if (!model) break;
     const size_t end = std::min(spots.size(), placed + kCoinsPerFrame);
     for (; placed < end; ++placed) InstanceCoin(model.get(), spots[placed]);
-    if (placed < spots.size()) co_await EndOfFrame{};
+    if (placed < spots.size()) co_await NextFrame{};
   }
   coinRoutine_ = 0;
 }

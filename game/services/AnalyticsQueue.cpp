@@ -13,39 +13,20 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/FileSizeSignal.h"
 #include "engine/io/PreferenceMirror.h"
 
 namespace updraft::game {
-namespace {
-
-// Writes all of `text` to `fd`; false on any error.
-bool WriteFully(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool FlushFolder(const std::filesystem::path& file) {
-  int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir < 0) return false;
-  bool ok = ::fsync(dir) == 0;
-  ::close(dir);
-  return ok;
-}
-
-}  // namespace
 
 Json QueuedEvent::ToJson() const { return Json{{"id", id}, {"time", time}, {"event", event}}; }
 
 AnalyticsQueue::AnalyticsQueue(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  const std::filesystem::path file(path_);
+  std::filesystem::create_directories(file.parent_path(), ec);
+  RemoveUnfinishedWrites(file.parent_path().empty() ? "." : file.parent_path().string(), file.filename().string());
   // In a browser the data folder is in memory: the queue comes back from the
   // page's storage after a reload.
   PreferenceMirror::RestoreFile(path_);
@@ -95,7 +76,7 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
   }
-  const bool ok = fd >= 0 && WriteFully(fd, line) && ::fsync(fd) == 0;
+  const bool ok = fd >= 0 && WriteWhole(fd, line) && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (ok) Keep();
   if (!ok) {
@@ -167,15 +148,9 @@ void AnalyticsQueue::Keep() {
 }
 
 bool AnalyticsQueue::WriteAll(const std::vector<QueuedEvent>& events) {
-  const std::string tmp = path_ + ".tmp";
   std::string text;
   for (const auto& e : events) text += e.ToJson().dump() + "\n";
-  IgnoreFileSizeSignal();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0 && WriteFully(fd, text) && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  ok = ok && std::rename(tmp.c_str(), path_.c_str()) == 0;
-  if (ok) FlushFolder(path_);
+  const bool ok = WriteFileAtomically(path_, text);
   if (ok) Keep();
   if (!ok) Log::Error("Analytics: could not rewrite the event queue {}; sent events may be sent again", path_);
   return ok;

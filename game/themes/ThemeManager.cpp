@@ -143,9 +143,11 @@ ThemeSelection ThemeManager::LoadThemeSelect() {
   return ThemeSelection{};
 }
 
+// Saved at the end of the frame: the selection changes inside a race's
+// set-up, whose frame should not wait for the disk.
 void ThemeManager::SaveThemeSelect(const ThemeSelection& themeSelection) {
   PreferenceStore::SetString(ThemeTag, themeSelection.ToStoredText());
-  PreferenceStore::Save();
+  PreferenceStore::SaveSoon();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Probe.h"
 #include "engine/core/Log.h"
 
@@ -29,6 +31,34 @@ TEST_F(TransformTest, WorldPoseFollowsTheParents) {
   EXPECT_TRUE(Near(b->transform().InverseTransformPoint(Vec3(12, 0, 0)), Vec3(0)));
   b->transform().SetPosition(Vec3(10, 4, 0));
   EXPECT_TRUE(Near(b->transform().localPosition(), Vec3(0, 2, 0)));
+}
+
+// The inverse is kept between reads: each change of the transform or of a
+// parent must give a fresh one, the same to the bit as inverting afresh.
+TEST_F(TransformTest, InverseFollowsEveryMoveOfTheTransformAndItsParents) {
+  GameObject* a = scene.CreateObject("a");
+  GameObject* b = scene.CreateObject("b", &a->transform());
+  Transform& t = b->transform();
+  const struct {
+    const char* what;
+    std::function<void()> move;
+  } moves[] = {
+      {"own position", [&] { t.SetLocalPosition(Vec3(1, 2, 3)); }},
+      {"own rotation", [&] { t.SetLocalRotation(math::Euler(10, 20, 30)); }},
+      {"own scale", [&] { t.SetLocalScale(Vec3(2, 1, 0.5f)); }},
+      {"parent position", [&] { a->transform().SetPosition(Vec3(-4, 0, 7)); }},
+      {"parent rotation", [&] { a->transform().SetRotation(math::Euler(0, 90, 0)); }},
+      {"parent scale", [&] { a->transform().SetLocalScale(Vec3(3)); }},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    const Mat4 before = t.worldToLocalMatrix();
+    m.move();
+    const Mat4 fresh = glm::inverse(t.localToWorldMatrix());
+    EXPECT_TRUE(t.worldToLocalMatrix() == fresh) << "a stale inverse";
+    EXPECT_FALSE(t.worldToLocalMatrix() == before);
+    EXPECT_TRUE(Near(t.InverseTransformPoint(t.position()), Vec3(0)));
+  }
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalValues) {

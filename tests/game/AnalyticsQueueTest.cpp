@@ -92,6 +92,31 @@ TEST_F(AnalyticsQueueTest, ALineCutShortIsSkippedAndTheRestKept) {
   EXPECT_EQ(events[1].event["n"], 2);
 }
 
+TEST_F(AnalyticsQueueTest, ARewriteCutShortByAKillIsClearedAndTheQueueKept) {
+  {
+    AnalyticsQueue queue(path);
+    queue.Enqueue(Json{{"n", 1}});
+  }
+  // Temporaries of rewrites that never finished: an older fixed name and one
+  // of a process that is gone; neither may be read or outlive the next open.
+  const std::string older = path + ".tmp";
+  const std::string gone = path + ".tmp.999999999.1";
+  std::ofstream(older) << "{\"id\": \"half";
+  std::ofstream(gone) << "{\"id\": \"other\"}\n";
+  AnalyticsQueue queue(path);
+  EXPECT_FALSE(std::filesystem::exists(older));
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  // A rewrite (events leaving the queue) leaves nothing beside the queue.
+  const std::string second = queue.Enqueue(Json{{"n", 2}});
+  ASSERT_TRUE(queue.Remove({second}));
+  auto events = queue.Peek(10);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event["n"], 1);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
 TEST_F(AnalyticsQueueTest, RetryWaitDoublesUpToTheCap) {
   AnalyticsQueue queue(path);
   AnalyticsUploader uploader(queue, nullptr, UploaderSettings{"http://127.0.0.1:1/", 10, 2.0, 30.0, 100});

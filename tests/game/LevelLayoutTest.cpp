@@ -2,7 +2,9 @@
 // the airstrip at the end, the seeded layout and the clean-up between builds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,45 @@ TEST_F(LevelLayoutTest, ManyCoinsArePlacedOverTheNextFramesAndARebuildStartsOver
   Tick(10);
   EXPECT_FALSE(constructor->IsPlacingCoins());
   EXPECT_EQ(coins(), all);
+}
+
+// Builds the level from inside a tick's updates, as the game's buttons do.
+class BuildButton : public Component {
+  UPDRAFT_COMPONENT(BuildButton)
+ public:
+  std::function<void()> build;
+  void Update() override {
+    if (build) std::exchange(build, nullptr)();
+  }
+};
+
+// A build pressed from a frame's updates places one slice of coins in that
+// frame and one slice in each frame after it, never two in one frame.
+TEST_F(LevelLayoutTest, CoinsComeOneSliceAFrameFromABuildInsideAFrame) {
+  LevelManager::settings.gameplaySettings.coinCountByBoost = 20;
+  LevelManager::settings.gameplaySettings.coinOffsetDistance = 0.5f;
+  auto& models = LevelManager::settings.gameplayModels;
+  models.boostRingModel = MakeTemplate<BoostRingBehaviour>("Ring");
+  models.coinModel = MakeTemplate<CoinBehaviour>("Coin");
+  level.nodes.clear();
+  AddNode(MakeNodeTemplate("Two Rings", {{-2, 20, 1}, {12, 30, 0}}));
+  auto coins = [&] {
+    int n = 0;
+    for (const auto& t : constructor->collectableHolder->transform().children())
+      if (t->gameObject().GetComponent<CoinBehaviour>()) ++n;
+    return n;
+  };
+  const int all = 3 * 3 * 2 * 20;  // lines, nodes, rings on each, coins a ring
+  auto* button = scene.CreateObject("Button")->AddComponent<BuildButton>();
+  button->build = [&] { Build(); };
+  std::vector<int> perFrame;
+  for (int i = 0; i < 8; ++i) {
+    Tick();
+    perFrame.push_back(coins());
+  }
+  EXPECT_EQ(perFrame, (std::vector<int>{60, 120, 180, 240, 300, 360, 360, 360}));
+  EXPECT_EQ(perFrame.back(), all);
+  EXPECT_FALSE(constructor->IsPlacingCoins());
 }
 
 TEST_F(LevelLayoutTest, RingPointsSkipAbsentNodesAndPoints) {

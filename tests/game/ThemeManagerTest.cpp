@@ -2,14 +2,20 @@
 // selection.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "GameTestUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
 #include "engine/io/PreferenceStore.h"
+#include "engine/io/Resources.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -128,6 +134,31 @@ TEST_F(ThemeManagerTest, FirstRunDealsOneOfThreeAndStoresTheSelectionInKeyOrder)
   EXPECT_EQ(PreferenceStore::GetString(ThemeManager::ThemeTag),
             R"({"selectTheme":1,"possibleTheme":[0,2],"bakedLevel":0,"selectGlider":0,"possivelGlider":[],"upgradeCount":0})");
   EXPECT_EQ(Stored().possibleTheme, (std::vector<int32_t>{0, 2})) << "read back";
+}
+
+// A deal is made inside a race's set-up: it is written once the frame is
+// over (SavePending), not inside the frame.
+TEST_F(ThemeManagerTest, ADealIsWrittenAtTheEndOfTheFrameNotInsideIt) {
+  WriteThemes(3, 3);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("updraft-theme-save-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  PreferenceStore::SetDataDir(dir.string());
+  const auto onDisk = [&] {
+    std::string text;
+    ReadTextFile((dir / PreferenceStore::kFileName).string(), text);
+    return text.find(ThemeManager::ThemeTag) != std::string::npos;
+  };
+  AtLevel(0);
+  EXPECT_TRUE(PreferenceStore::HasPendingSave());
+  EXPECT_FALSE(onDisk());
+  EXPECT_TRUE(PreferenceStore::SavePending());
+  EXPECT_TRUE(onDisk());
+  EXPECT_EQ(Stored().bakedLevel, 0);
+  AtLevel(0);  // the same level again: nothing new to write
+  EXPECT_FALSE(PreferenceStore::HasPendingSave());
+  StaticState::ResetAll();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ThemeManagerTest, ThemesLastTheirLevelsAndARebuildKeepsTheTheme) {

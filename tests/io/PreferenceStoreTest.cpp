@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
@@ -104,6 +105,44 @@ TEST_F(Prefs, UnsavedChangesAreNotOnDisk) {
   PreferenceStore::SetInt("gold", 99);
   Reopen();
   EXPECT_EQ(PreferenceStore::GetInt("gold"), 10);
+}
+
+// A save asked for "soon" waits for SavePending (the end of the frame); any
+// save writes it with the rest; a change of folder writes it where it belongs
+// first; nothing pending, SavePending writes nothing.
+TEST_F(Prefs, ASaveAskedForSoonIsMadeAtTheEndOfTheFrameOrByAnySave) {
+  struct Case {
+    const char* name;
+    std::function<void()> then;  // after SetString + SaveSoon
+    bool onDiskAfter;
+  };
+  const fs::path other = dir / "other";
+  const std::vector<Case> cases = {
+      {"nothing yet", [] {}, false},
+      {"the end of the frame", [] { EXPECT_TRUE(PreferenceStore::SavePending()); }, true},
+      {"another save", [] { EXPECT_TRUE(PreferenceStore::Save()); }, true},
+      {"another folder", [&] { PreferenceStore::SetDataDir(other.string()); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PreferenceStore::SetDataDir(dir.string());
+    PreferenceStore::SetString("theme", "lake");
+    PreferenceStore::SaveSoon();
+    EXPECT_TRUE(PreferenceStore::HasPendingSave());
+    EXPECT_FALSE(fs::exists(file)) << "not written inside the frame";
+    c.then();
+    EXPECT_EQ(fs::exists(file), c.onDiskAfter);
+    if (c.onDiskAfter) {
+      EXPECT_FALSE(PreferenceStore::HasPendingSave());
+      EXPECT_NE(ReadAll(file).find("lake"), std::string::npos);
+      const auto written = fs::last_write_time(file);
+      EXPECT_TRUE(PreferenceStore::SavePending()) << "nothing pending: nothing to do";
+      EXPECT_EQ(fs::last_write_time(file), written);
+    }
+    StaticState::ResetAll();  // a kill before the end of the frame loses only that frame's change
+  }
 }
 
 TEST_F(Prefs, SaveKeepsTheLastGoodCopy) {

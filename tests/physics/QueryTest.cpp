@@ -1,4 +1,6 @@
 // Ray casts and sphere overlaps: nearest hit, masks, triggers, order.
+#include <algorithm>
+
 #include "PhysicsTestKit.h"
 
 namespace updraft::test {
@@ -167,6 +169,125 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlapCase{"BodyChild", Vec3(51.5f, 0.5f, 0), 0.45f, {"wing"}},
                       OverlapCase{"Several", Vec3(5, 0, 0), 5.0f, {"box", "sphere"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// RaysIn: a ray it screens out finds nothing, and it screens out most rays
+// that pass well clear of everything.
+struct RegionCase {
+  const char* name;
+  LayerMask mask;
+  QueryTriggerInteraction triggers;
+};
+
+class RayRegions : public Overlaps, public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(RayRegions, AScreenedRayFindsNothing) {
+  const RegionCase& c = GetParam();
+  Tick();  // the body's pose as a step leaves it
+  const Vec3 lo(-5, -3, -3), hi(60, 3, 3);
+  const RayRegion region = world->RaysIn(lo, hi, c.mask, c.triggers);
+  int screened = 0, hits = 0, rays = 0;
+  uint32_t seed = 12345;
+  auto next = [&](float a, float b) {
+    seed = seed * 1664525u + 1013904223u;
+    return a + (b - a) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const Vec3 from(next(lo.x, hi.x), next(lo.y, hi.y), next(lo.z, hi.z));
+    const Vec3 to = glm::clamp(from + Vec3(next(-8, 8), next(-3, 3), next(-3, 3)), lo, hi);
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) continue;
+    ++rays;
+    const bool hit = world->Raycast(from, d / length, length, c.mask, c.triggers).has_value();
+    hits += hit;
+    if (region.MayHit(from, to)) continue;
+    ++screened;
+    EXPECT_FALSE(hit) << "screened ray from " << from.x << "," << from.y << "," << from.z << " to " << to.x << ","
+                      << to.y << "," << to.z;
+  }
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(screened, rays / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RayRegions,
+    ::testing::Values(RegionCase{"Everything", kAllLayers, QueryTriggerInteraction::Collide},
+                      RegionCase{"NoTriggers", kAllLayers, QueryTriggerInteraction::Ignore},
+                      RegionCase{"DefaultLayerOnly", Layers::GetMask({"Default"}), QueryTriggerInteraction::Collide}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Overlaps, RayRegionKeepsOnlyWhatTheRaysLookAt) {
+  const Vec3 lo(25, -1, -1), hi(35, 1, 1);  // only the coin (a trigger) is there
+  EXPECT_EQ(world->RaysIn(lo, hi, kAllLayers, QueryTriggerInteraction::Collide).candidates(), 1u);
+  EXPECT_EQ(world->RaysIn(lo, hi, kAllLayers, QueryTriggerInteraction::Ignore).candidates(), 0u);
+  EXPECT_EQ(world->RaysIn(lo, hi, Layers::GetMask({"Default"})).candidates(), 0u);
+  const RayRegion empty = world->RaysIn(lo, hi, kAllLayers, QueryTriggerInteraction::Ignore);
+  EXPECT_FALSE(empty.MayHit(Vec3(26, 0, 0), Vec3(34, 0, 0)));
+  // A ray leaving the region was not screened: it may meet anything.
+  EXPECT_TRUE(empty.MayHit(Vec3(26, 0, 0), Vec3(45, 0, 0)));
+  // A region that is no box screens nothing.
+  EXPECT_TRUE(world->RaysIn(hi, lo).MayHit(Vec3(26, 0, 0), Vec3(34, 0, 0)));
+  EXPECT_TRUE(world->RaysIn(Vec3(NAN), hi).MayHit(Vec3(26, 0, 0), Vec3(34, 0, 0)));
+}
+
+TEST_F(Overlaps, RayRegionSeesAStaticMovedByHand) {
+  GameObject* box = scene->Find("box");
+  ASSERT_NE(box, nullptr);
+  box->transform().SetPosition(Vec3(30, 0, 5));
+  const RayRegion region = world->RaysIn(Vec3(25, -1, 4), Vec3(35, 1, 6), kAllLayers, QueryTriggerInteraction::Ignore);
+  EXPECT_TRUE(region.MayHit(Vec3(26, 0, 5), Vec3(34, 0, 5)));
+  EXPECT_TRUE(world->Raycast(Vec3(26, 0, 5), Vec3(1, 0, 0), 8.0f).has_value());
+  EXPECT_FALSE(region.MayHit(Vec3(26, 0.9f, 4.1f), Vec3(26, 0.9f, 4.2f)));
+}
+
+// OverlapSphereHas answers for one collider what the whole list says.
+TEST_P(OverlapTable, OneColliderAtATimeAgreesWithTheList) {
+  const OverlapCase& c = GetParam();
+  Tick();  // the body's pose as a step leaves it
+  for (QueryTriggerInteraction q : {QueryTriggerInteraction::Collide, QueryTriggerInteraction::Ignore})
+    for (LayerMask mask : {kAllLayers, Layers::GetMask({"Default"})}) {
+      const std::vector<Collider*> listed = world->OverlapSphere(c.centre, c.radius, mask, q);
+      for (const char* name : {"box", "sphere", "capsule", "coin", "ramp", "wing"}) {
+        GameObject* go = scene->Find(name);
+        ASSERT_NE(go, nullptr);
+        const Collider* col = go->GetComponent<Collider>();
+        const bool inList = std::find(listed.begin(), listed.end(), col) != listed.end();
+        EXPECT_EQ(world->OverlapSphereHas(*col, c.centre, c.radius, mask, q), inList) << go->name;
+      }
+    }
+}
+
+TEST_F(Overlaps, OneColliderAtATimeSkipsWhatTheListSkips) {
+  GameObject* a = Sphere("a", Vec3(70, 0, 0), 0.5f);
+  GameObject* b = Sphere("b", Vec3(70, 0, 0), 0.5f);
+  const Collider& ca = *a->GetComponent<SphereCollider>();
+  const Collider& cb = *b->GetComponent<SphereCollider>();
+  EXPECT_TRUE(world->OverlapSphereHas(ca, Vec3(70, 0, 0), 1.0f));
+  a->GetComponent<SphereCollider>()->SetEnabled(false);
+  scene->Destroy(b);
+  EXPECT_FALSE(world->OverlapSphereHas(ca, Vec3(70, 0, 0), 1.0f));
+  EXPECT_FALSE(world->OverlapSphereHas(cb, Vec3(70, 0, 0), 1.0f));
+  EXPECT_FALSE(world->OverlapSphereHas(*scene->Find("box")->GetComponent<Collider>(), Vec3(0), -1.0f));
+  // A collider of another world is never in this one's list.
+  Scene other;
+  GameObject* elsewhere = other.CreateObject("elsewhere");
+  elsewhere->AddComponent<SphereCollider>();
+  EXPECT_FALSE(world->OverlapSphereHas(*elsewhere->GetComponent<SphereCollider>(), Vec3(0), 5.0f));
+}
+
+TEST_F(Overlaps, TheJoinCountGrowsWheneverAColliderJoinsAWorld) {
+  const uint64_t before = PhysicsWorld::collidersJoined();
+  GameObject* a = Sphere("a", Vec3(70, 0, 0), 0.5f);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 1);
+  a->GetComponent<SphereCollider>()->SetRadius(2.0f);  // still in: no join
+  a->GetComponent<SphereCollider>()->SetEnabled(false);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 1);
+  a->GetComponent<SphereCollider>()->SetEnabled(true);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 2);
+  a->SetActive(false);
+  a->SetActive(true);
+  EXPECT_EQ(PhysicsWorld::collidersJoined(), before + 3);
+}
 
 TEST_F(Overlaps, MaskAndTriggerParameterFilter) {
   EXPECT_EQ(Names(Vec3(30, 0, 0), 1.0f, kAllLayers, QueryTriggerInteraction::Ignore), Strings{});

@@ -39,7 +39,7 @@ class AIPilot : public LandingTest {
 
 TEST_F(AIPilot, InterestPointIsTheNearestLinePointAheadInX) {
   AIController* pilot = MakePilot({0, 10, 0});
-  pilot->behaviourLine = std::vector<Vec3>{{0, 10, 0}, {10, 12, 0}, {10, 14, 0}, {20, 8, 0}, {30, 6, 0}};
+  pilot->SetBehaviourLine(std::vector<Vec3>{{0, 10, 0}, {10, 12, 0}, {10, 14, 0}, {20, 8, 0}, {30, 6, 0}});
   racer->velocity = {15, -2, 0};
   struct Case {
     float x;
@@ -69,9 +69,58 @@ TEST_F(AIPilot, InterestPointIsTheNearestLinePointAheadInX) {
   }
 }
 
+// Lines that double back in x, repeat an x, or carry far-apart and nearly
+// equal x: the point found is always the one the rule names (the nearest
+// ahead in x; of equal gaps the earlier in the line), from every position.
+TEST_F(AIPilot, InterestPointFollowsTheRuleOnLinesThatDoubleBack) {
+  struct Case {
+    const char* name;
+    std::vector<float> xs;
+  } cases[] = {
+      {"straight", {0, 5, 10, 15, 20}},
+      {"doubles back", {0, 10, 6, 14, 3, 14, 20, 9}},
+      {"repeats", {4, 4, 4, 8, 8, 2, 2}},
+      {"far from the origin", {1000.0f, 1000.0001f, 1000.0002f, 999.9999f, 1000.0001f, 5000.0f}},
+      {"tiny gaps near a big racer x", {1.0e7f, 1.0e7f + 1.0f, 1.0e7f + 2.0f, 1.0e7f + 1.0f}},
+      {"one point", {7}},
+      {"none", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AIController* pilot = MakePilot({0, 10, 0});
+    std::vector<Vec3> line;
+    for (size_t i = 0; i < c.xs.size(); ++i) line.emplace_back(c.xs[i], static_cast<float>(i), 0.0f);
+    pilot->SetBehaviourLine(line);
+    std::vector<float> probes = {-1.0e9f, -1.0f, 0.0f, 1.0e7f + 0.5f, 1.0e7f + 1.0f};
+    for (float x : c.xs) probes.insert(probes.end(), {x, std::nextafter(x, -INFINITY), std::nextafter(x, INFINITY), x - 0.5f});
+    for (float x : probes) {
+      racer->transform().SetPosition({x, 10, 0});
+      const float at = racer->transform().position().x;
+      int32_t expected = -1;
+      float nearest = 0.0f;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (!(line[i].x > at)) continue;
+        const float gap = std::fabs(line[i].x - at);
+        if (expected < 0 || gap < nearest) {
+          nearest = gap;
+          expected = static_cast<int32_t>(i);
+        }
+      }
+      int32_t index = 99;
+      const Vec3 p = pilot->GetNextInterestPoint(index);
+      EXPECT_EQ(index, expected) << "racer at x " << at;
+      if (expected >= 0) {
+        EXPECT_EQ(p, line[static_cast<size_t>(expected)]);
+      }
+    }
+    scene->Destroy(&racer->gameObject());
+    Tick();
+  }
+}
+
 TEST_F(AIPilot, WithoutALineItAimsASecondAheadStraightOn) {
   AIController* pilot = MakePilot({5, 10, 0});
-  EXPECT_FALSE(pilot->behaviourLine.has_value()) << "no level was built, nothing baked";
+  EXPECT_FALSE(pilot->behaviourLine().has_value()) << "no level was built, nothing baked";
   racer->velocity = {12, 3, 0};
   int32_t index = 7;
   EXPECT_NEAR(glm::distance(pilot->GetNextInterestPoint(index), Vec3(17, 13, 0)), 0.0f, 1e-4f);
@@ -104,7 +153,7 @@ TEST_F(AIPilot, ClimbsWhenTravellingBelowTheWantedDirection) {
     racer->behaviourState = c.state;
     racer->velocity = c.velocity;
     racer->flyingUpper = !c.climb;
-    pilot->behaviourLine = std::vector<Vec3>{{5, c.lineY, 0}, {10, c.lineY, 0}, {15, c.lineY, 0}};
+    pilot->SetBehaviourLine(std::vector<Vec3>{{5, c.lineY, 0}, {10, c.lineY, 0}, {15, c.lineY, 0}});
     pilot->Update();
     EXPECT_EQ(racer->flyingUpper, c.climb);
     scene->Destroy(&racer->gameObject());
@@ -114,7 +163,7 @@ TEST_F(AIPilot, ClimbsWhenTravellingBelowTheWantedDirection) {
 
 TEST_F(AIPilot, CrossingTheInterestHeightFreezesTheDecisionForAReactionTime) {
   AIController* pilot = MakePilot({0, 10, 0}, {Reaction(1.0f, 0.5f)});
-  pilot->behaviourLine = std::vector<Vec3>{{50, 12, 0}, {100, 12, 0}};
+  pilot->SetBehaviourLine(std::vector<Vec3>{{50, 12, 0}, {100, 12, 0}});
   racer->behaviourState = CharacterState::Flying;
   racer->velocity = {14, 0, 0};
   Tick();  // below the line: climbs, no crossing yet
@@ -171,10 +220,10 @@ TEST_F(AIPilot, BakesItsLineThroughItsRingsToItsLaneAtTakeOff) {
   LevelConstructor::nodeLines = {{}, {Ref<LevelNode>(levelNode)}};
   AIController* pilot = MakePilot({0, 20, 0});
   racer->landingLineIndex = 2;  // z = 5
-  EXPECT_FALSE(pilot->behaviourLine.has_value());
+  EXPECT_FALSE(pilot->behaviourLine().has_value());
   racer->SetBehaviourState(CharacterState::Flying);
-  ASSERT_TRUE(pilot->behaviourLine.has_value());
-  const std::vector<Vec3>& line = *pilot->behaviourLine;
+  ASSERT_TRUE(pilot->behaviourLine().has_value());
+  const std::vector<Vec3>& line = *pilot->behaviourLine();
   ASSERT_GT(line.size(), 30u);
   EXPECT_NEAR(glm::distance(line.front(), Vec3(0, 20, 0)), 0.0f, 1e-3f);
   auto nearest = [&](Vec3 p) {
@@ -194,7 +243,7 @@ TEST_F(AIPilot, BakesItsLineThroughItsRingsToItsLaneAtTakeOff) {
   // Baked once per take-off: without a level line for it, the old line stays.
   LevelConstructor::nodeLines.clear();
   racer->SetBehaviourState(CharacterState::Flying);
-  EXPECT_EQ(pilot->behaviourLine->size(), line.size());
+  EXPECT_EQ(pilot->behaviourLine()->size(), line.size());
 }
 
 TEST_F(AIPilot, APilotJoiningAFlyingRacerBakesAtOnceAndNoRacerSwitchesItOff) {
@@ -204,8 +253,8 @@ TEST_F(AIPilot, APilotJoiningAFlyingRacerBakesAtOnceAndNoRacerSwitchesItOff) {
   flyer->SetBehaviourState(CharacterState::Flying);
   auto* pilot = flyer->gameObject().AddComponent<AIController>();
   pilot->Initialize(flyer, LevelAIData{}, 1);
-  ASSERT_TRUE(pilot->behaviourLine.has_value());
-  EXPECT_FALSE(pilot->behaviourLine->empty()) << "from the racer to its lane";
+  ASSERT_TRUE(pilot->behaviourLine().has_value());
+  EXPECT_FALSE(pilot->behaviourLine()->empty()) << "from the racer to its lane";
 
   auto* orphan = scene->CreateObject("Orphan")->AddComponent<AIController>();
   orphan->Initialize(nullptr, LevelAIData{}, 2);

@@ -4,6 +4,7 @@
 
 #include "RaceTestKit.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/characters/CharacterRagdoll.h"
 
 namespace updraft::game {
@@ -13,7 +14,7 @@ class RagdollTest : public testing_kit::RaceTest {
  protected:
   // A body root with bones named as given; every bone gets a body and a box.
   CharacterRagdoll* MakeBody(GameObject& parent, std::initializer_list<const char*> bones,
-                             std::vector<std::string> exceptions = {}) {
+                             std::vector<std::string> exceptions = {}, bool startAnimated = false) {
     GameObject* root = scene->CreateObject("Body");
     root->SetActive(false);
     root->transform().SetParent(&parent.transform(), false);
@@ -27,6 +28,7 @@ class RagdollTest : public testing_kit::RaceTest {
     }
     auto* ragdoll = root->AddComponent<CharacterRagdoll>();
     ragdoll->boneExceptions = std::move(exceptions);
+    ragdoll->startAnimated = startAnimated;
     root->SetActive(true);
     return ragdoll;
   }
@@ -55,6 +57,32 @@ TEST_F(RagdollTest, CollectsBonesDepthFirstAndLeavesExceptionsKinematic) {
   auto* cloth = scene->Find("Head_Cloth");
   ASSERT_NE(cloth, nullptr);
   EXPECT_TRUE(cloth->GetComponent<Rigidbody>()->isKinematic());
+}
+
+// A body told before it wakes that its racer is initialised at once wakes
+// animated: its bones never enter the physics world. Otherwise it wakes free,
+// every bone in the world.
+TEST_F(RagdollTest, ABodyToldItStartsAnimatedWakesWithItsBonesOutOfTheWorld) {
+  for (const bool startAnimated : {false, true}) {
+    SCOPED_TRACE(startAnimated);
+    GameObject* racer = scene->CreateObject("Racer");
+    PhysicsWorld& world = scene->GetOrAddSystem<PhysicsWorld>();
+    const size_t bodies = world.bodyCount(), colliders = world.colliderCount();
+    CharacterRagdoll* ragdoll = MakeBody(*racer, {"Hips", "Spine", "Arm"}, {}, startAnimated);
+    ASSERT_EQ(ragdoll->bodys.size(), 3u);
+    EXPECT_EQ(ragdoll->IsRagdoll(), !startAnimated);
+    EXPECT_EQ(world.bodyCount(), bodies + (startAnimated ? 0u : 3u));
+    EXPECT_EQ(world.colliderCount(), colliders + (startAnimated ? 0u : 3u));
+    for (auto& rb : ragdoll->bodys) {
+      EXPECT_EQ(rb->isKinematic(), startAnimated);
+      EXPECT_EQ(rb->inWorld(), !startAnimated);
+    }
+    ragdoll->SetRagdoll(true);  // a crash frees it either way
+    EXPECT_EQ(world.bodyCount(), bodies + 3u);
+    for (auto& rb : ragdoll->bodys) EXPECT_FALSE(rb->isKinematic());
+    scene->Destroy(racer);
+    scene->Tick(Time::kTickSeconds, false);
+  }
 }
 
 TEST_F(RagdollTest, ABodyWithoutBonesIsFollowedAtTheRacer) {

@@ -252,6 +252,29 @@ TEST_F(Headless, ShowcaseLoadsAndSimulatesWithoutGL) {
   EXPECT_TRUE(s.Find("Tree")->transform().Find("Tree/Trunk/Crown")) << "model nodes built";
 }
 
+// A run that never draws (the simulator's races) does not step its effects;
+// a reset of the static state steps them again.
+TEST_F(Headless, EffectsStandStillWhenSwitchedOffUntilAReset) {
+  for (bool stepped : {false, true}) {
+    SCOPED_TRACE(stepped ? "stepped" : "switched off");
+    StaticState::ResetAll();
+    if (!stepped) RenderSystem::SetEffectsStepped(false);
+    EXPECT_EQ(RenderSystem::effectsStepped(), stepped);
+    Scene s;
+    GameObject* go = s.CreateObject("racer");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->emission.rateOverTime = 60;
+    auto* trail = go->AddComponent<TrailRenderer>();
+    trail->minVertexDistance = 0.1f;
+    for (int i = 0; i < 30; ++i) {
+      go->transform().Translate(Vec3(0.25f, 0, 0));
+      s.Tick(Time::kTickSeconds, false);
+    }
+    EXPECT_EQ(ps->particleCount() > 0, stepped);
+    EXPECT_EQ(trail->positionCount() > 0, stepped);
+  }
+}
+
 struct EmissionCase {
   const char* what;
   float rateOverTime, rateOverDistance, metresPerTick;

@@ -7,6 +7,7 @@
 
 #include "UITestUtil.h"
 #include "engine/ui/StbCodecs.h"
+#include "engine/ui/UIRenderer.h"
 
 // Sanitizer builds: the desktop bus client keeps an allocation for the
 // life of the process; it is not ours to free.
@@ -50,6 +51,7 @@ class GLHarness {
       return false;
     }
     glViewport(0, 0, kW, kH);
+    UseGLUIRenderer();
     return true;
   }
   ~GLHarness() {

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "UITestUtil.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Font.h"
 
 namespace updraft {
 namespace {
@@ -179,6 +181,27 @@ TEST_F(LayoutTest, PreferredWidthIsTheWidestUnwrappedLine) {
   EXPECT_NEAR(text->PreferredWidth(), at80 * 0.5f, 1e-3f) << "a new size is measured afresh";
   text->text = "";
   EXPECT_EQ(text->PreferredWidth(), 0.0f);
+}
+
+// Measuring needs advances only: nothing is rasterised into the atlas until
+// a glyph is drawn, and the drawn glyph keeps the advance it was measured by.
+TEST_F(LayoutTest, MeasuringRasterisesNoGlyph) {
+  auto font = Font::FromFile(Resources::Root() + "/Fonts/Comfortaa-Bold.ttf", "Fonts/Comfortaa-Bold");
+  ASSERT_NE(font, nullptr);
+  const uint32_t before = font->atlas()->version;
+  const Glyph& measured = font->Metrics('W');
+  const float advance = measured.advance;
+  EXPECT_GT(advance, 0.0f);
+  EXPECT_FALSE(measured.rasterised);
+  EXPECT_EQ(font->atlas()->version, before) << "measuring wrote into the atlas";
+  const Glyph& drawn = font->GetGlyph('W');
+  EXPECT_TRUE(drawn.rasterised);
+  EXPECT_TRUE(drawn.visible);
+  EXPECT_EQ(drawn.advance, advance);
+  EXPECT_GT(font->atlas()->version, before) << "the drawn glyph is in the atlas";
+  const uint32_t after = font->atlas()->version;
+  font->GetGlyph('W');
+  EXPECT_EQ(font->atlas()->version, after) << "a glyph is rasterised once";
 }
 
 // A placing line as the race screens author it: a big number, beside it a
