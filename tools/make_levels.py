@@ -47,12 +47,14 @@ PLAN = [
 
 # Measured corrections of the rivals' speed multiplier for the levels whose
 # layout is fixed (a level index to the amount added).
-LAYOUT = {0: 0.0105, 1: -0.0075, 2: 0.0221, 3: 0.029, 4: -0.0078, 5: 0.0167, 6: 0.0413, 7: 0.0042, 8: 0.0229, 9: 0.0269, 10: -0.0043, 11: 0.0011, 12: -0.0087, 13: -0.0069, 14: -0.0002, 15: 0.0092, 16: 0.0192, 17: 0.0063, 18: 0.0051, 19: -0.0074, 20: 0.0232, 21: -0.0251, 22: -0.0166, 23: -0.0198}
+LAYOUT = {0: 0.0105, 1: -0.0075, 2: 0.0264, 3: 0.029, 4: -0.0078, 5: 0.0167, 6: 0.0413, 7: 0.0042, 8: 0.0229, 9: 0.0269, 10: -0.0043, 11: 0.0011, 12: -0.0087, 13: -0.0069, 14: 0.0013, 15: 0.0092, 16: 0.0178, 17: 0.0063, 18: 0.0066, 19: -0.0074, 20: 0.0232, 21: -0.0251, 22: -0.0166, 23: -0.0105}
 
 # Every level has a fixed layout, the same for every player (101, 202, ...
 # unless given here): each level from the third on puts a bird and a storm
-# cloud on some racer's line.
-SEEDS = {5: 607, 7: 812, "8B": 8089}
+# cloud on some racer's line. The last level's layout was picked among a few
+# for one whose rivals can fly faster than the first level's and still
+# reach every ring.
+SEEDS = {5: 607, 7: 812, "8B": 8089, 23: 2929}
 
 # Rivals by level: their speed multiplier and offset, the upgrade rows they
 # draw from, and their reaction times.
