@@ -22,6 +22,9 @@ class ComponentRegistry {
   }
   // A new, unattached component of the named type, or null if unknown.
   static std::unique_ptr<Component> Create(const std::string& typeName);
+  // A new component of the same registered type as `original` (null if its
+  // type is not registered): what copying a template does for each component.
+  static std::unique_ptr<Component> CreateSameType(const Component& original);
   static bool Has(const std::string& typeName);
 
   template <class T>

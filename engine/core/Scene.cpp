@@ -337,7 +337,16 @@ void Scene::Sweep() {
         c->OnDestroy();
       }
     }
-    for (Component* c : doomedComponents) StopRoutinesOf(c);
+    // Their routines end: one pass over the routines for every removed
+    // component at once (each is marked destroyed by now), not one a
+    // component (a level's teardown removes thousands).
+    if (!doomedComponents.empty()) {
+      for (auto& r : routines_) {
+        auto h = r.owner.lock();
+        auto* owner = h ? static_cast<Component*>(h->target) : nullptr;
+        if (!h || (owner && owner->IsDestroyed())) r.stopped = true;
+      }
+    }
 
     auto gone = [&](Component* c) { return c->destroyed_ && c->owner_ && !c->live_ && !c->awake_; };
     std::erase_if(updates_, gone);
@@ -396,7 +405,7 @@ GameObject* Scene::CopyTree(const GameObject& src, Transform* parent, std::unord
   map[&src.transform_] = &dst->transform_;
   for (auto& c : src.components_) {
     if (c->IsDestroyed()) continue;
-    auto copy = ComponentRegistry::Create(c->TypeName());
+    auto copy = ComponentRegistry::CreateSameType(*c);
     if (!copy) {
       Log::Error("Instantiate: component type {} is not registered; left out of {}", c->TypeName(), src.name);
       continue;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <variant>
+#include <vector>
 
 namespace updraft {
 namespace {
@@ -146,11 +147,26 @@ void CopyVisitable(const std::function<void(FieldVisitor&)>& visitFrom,
 }
 
 void CopyFields(const Component& from, Component& to, const RemapTable& remap) {
-  // Visit does not change the source when the visitor only reads.
+  // One list of slots serves every copy (a level's build copies thousands of
+  // components); a copy made while another is under way (nothing does that
+  // today) gets a list of its own.
+  static thread_local std::vector<Slot> shared;
+  static thread_local bool inUse = false;
   Recorder rec;
+  const bool reuse = !inUse;
+  if (reuse) {
+    rec.slots.swap(shared);
+    rec.slots.clear();
+    inUse = true;
+  }
+  // Visit does not change the source when the visitor only reads.
   const_cast<Component&>(from).Visit(rec);
   Player play(rec.slots, remap);
   to.Visit(play);
+  if (reuse) {
+    rec.slots.swap(shared);
+    inUse = false;
+  }
 }
 
 void ListVisit(const std::function<void(FieldVisitor&)>& visit, std::vector<FieldInfo>& out) {

@@ -79,10 +79,11 @@ class RenderSystem : public SceneSystem {
   int64_t framesDrawn() const { return framesDrawn_; }
 
   // Whether particles are simulated and trails sampled each tick (on by
-  // default, headless too). A run that will never draw a frame (the headless
-  // simulator's races) turns it off: effects are the look of a race, never
-  // its outcome (they draw from generators of their own and no rule reads
-  // them). Back on after StaticState::ResetAll.
+  // default, headless too), and motion that is only seen (a coin's spin, the
+  // camera's framing, the backdrop following it, the leader's crown) is made. A run that will never draw a frame (the headless simulator's races)
+  // turns it off: effects are the look of a race, never its outcome (they
+  // draw from generators of their own and no rule reads them). Back on after
+  // StaticState::ResetAll.
   static void SetEffectsStepped(bool on);
   static bool effectsStepped();
 

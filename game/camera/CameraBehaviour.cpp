@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterRagdoll.h"
 #include "game/core/GameplayManager.h"
@@ -64,6 +65,7 @@ void CameraBehaviour::LateUpdate() { UpdateBehaviour(Time::deltaTime()); }
 void CameraBehaviour::UpdateBehaviour(float delta) {
   UpdateTarget(playerTarget);
   if (!behaviourSettings || !targetSettings) return;  // no framing yet: stand still
+  if (!RenderSystem::effectsStepped()) return;  // a run that draws nothing needs no framing
   float zoomRate = zoomInSpeed;
   if (cameraReference && cameraReference->fieldOfView < fieldOfViewTarget) zoomRate = zoomOutSpeed;
   Behaviour(*targetSettings, behaviourSettings->positionSnapSpeed * delta, behaviourSettings->rotationSnapSpeed * delta,

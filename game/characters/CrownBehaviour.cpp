@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterBehaviour.h"
 
 namespace updraft::game {
@@ -89,6 +90,7 @@ Transform& CrownBehaviour::Pivot() const {
 }
 
 void CrownBehaviour::LateUpdate() {
+  if (!RenderSystem::effectsStepped()) return;  // only seen: a run that draws nothing skips it
   const float dt = Time::deltaTime();
   offset = math::Lerp(offset, targetOffset, offsetSpeed * dt);
   const Transform& pivot = Pivot();

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/io/Fields.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 
 namespace updraft::game {
 
@@ -59,6 +60,7 @@ void BackgroundBehaviour::Bake() {
 }
 
 void BackgroundBehaviour::Update() {
+  if (!RenderSystem::effectsStepped()) return;  // only seen: a run that draws nothing skips it
   Camera* camera = Camera::main();
   const Vec3 c = camera ? camera->transform().position() : Vec3(0.0f);
   transform().SetPosition(Vec3(c.x, 0.0f, c.z));

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/characters/CharacterRagdoll.h"
 
@@ -42,7 +43,9 @@ void CoinBehaviour::DisableVfx() {
 
 void CoinBehaviour::Update() {
   const float dt = Time::deltaTime();
-  if (MeshRenderer* m = mesh.get()) {
+  // The spin is only seen: a run that draws nothing (the simulator's races)
+  // leaves the mesh still.
+  if (MeshRenderer* m = mesh.get(); m && RenderSystem::effectsStepped()) {
     Transform& t = m->transform();
     t.SetLocalRotation(t.localRotation() * glm::angleAxis(glm::radians(rotateSpeed * dt), Vec3(0, 1, 0)));
   }

@@ -123,6 +123,26 @@ TEST_F(InstantiateTest, MarkedPartsOfTheTemplateAreLeftOut) {
   EXPECT_TRUE(copy->GetComponent<Linker>()->target);
 }
 
+// Copies made one after another, of templates with different values and
+// list lengths, each take their own template's values and nothing else.
+TEST_F(InstantiateTest, CopiesInARowEachTakeOnlyTheirOwnTemplatesValues) {
+  GameObject* other = store.CreateObject("other");
+  auto* ol = other->AddComponent<Linker>();
+  ol->count = 2;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (GameObject* original : {root, other}) {
+      GameObject* copy = scene.Instantiate(*original);
+      auto* l = copy->GetComponent<Linker>();
+      ASSERT_NE(l, nullptr);
+      const auto* from = original->GetComponent<Linker>();
+      EXPECT_EQ(l->count, from->count);
+      EXPECT_EQ(l->list.size(), from->list.size());
+      EXPECT_EQ(static_cast<bool>(l->target), static_cast<bool>(from->target));
+    }
+  }
+}
+
 class Unregistered : public Component {
   UPDRAFT_COMPONENT(Unregistered)
 };

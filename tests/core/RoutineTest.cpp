@@ -146,6 +146,21 @@ TEST_F(Routines, RoutineOfADestroyedObjectStopsAtOnce) {
   EXPECT_EQ(scene.routineCount(), 0u);
 }
 
+// A teardown ends the routines of what it removes, and only those.
+TEST_F(Routines, DestroyingOneObjectEndsItsRoutinesAndNoOthers) {
+  Probe* b = AddProbe(scene.CreateObject("b"), "B");
+  a->StartRoutine(Forever());
+  a->StartRoutine(Forever());
+  b->StartRoutine(Forever());
+  Take();
+  scene.Destroy(&a->gameObject());
+  Tick(scene);
+  EXPECT_EQ(scene.routineCount(), 1u) << "b's routine goes on";
+  Take();
+  Tick(scene);
+  EXPECT_EQ(CountOf(Take(), "tick"), 1) << "and still ticks";
+}
+
 TEST_F(Routines, RoutineDestroyingItsOwnObjectEndsCleanly) {
   GameObject* go = &a->gameObject();
   a->StartRoutine([](Scene& s, GameObject* self) -> Routine {

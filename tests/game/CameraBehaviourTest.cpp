@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "game/camera/CameraBehaviour.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
@@ -101,6 +102,24 @@ TEST_F(CameraBehaviourTest, NoFramingYetOrNobodyToFollowLeavesTheCameraStandingS
     EXPECT_FALSE(follow->targetCharacter);
     EXPECT_TRUE(Near(Position(), Vec3(1, 2, 3)));
   }
+}
+
+// A run that draws nothing (the simulator's races) needs no framing: the
+// camera keeps following its racer's state but does not move after it.
+TEST_F(CameraBehaviourTest, ARunThatDrawsNothingDoesNotMoveTheCamera) {
+  follow->settings = {Framing({S::Flying}, Vec3(-5, 2, 0)), Framing({S::Landing}, Vec3(-9, 4, 0))};
+  CharacterBehaviour* racer = AddRacer(Vec3(0, 10, 0), S::Flying);
+  follow->UpdateBehaviour(1.0f / 60.0f);  // binds and cuts to the framing
+  const Vec3 bound = Position();
+  RenderSystem::SetEffectsStepped(false);
+  racer->transform().SetPosition(Vec3(40, 10, 0));
+  Enter(racer, S::Landing);
+  follow->UpdateBehaviour(1.0f / 60.0f);
+  EXPECT_TRUE(Near(follow->targetSettings->positionOffset, Vec3(-9, 4, 0))) << "the framing still follows";
+  EXPECT_TRUE(Near(Position(), bound)) << "but the camera stays";
+  RenderSystem::SetEffectsStepped(true);
+  follow->UpdateBehaviour(1.0f / 60.0f);
+  EXPECT_FALSE(Near(Position(), bound));
 }
 
 TEST_F(CameraBehaviourTest, TheOffsetGlidesBetweenFramingsAtSnapSpeedTimesFrameTime) {

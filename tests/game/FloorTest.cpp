@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LevelTestKit.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -364,6 +365,14 @@ TEST_F(BackgroundTest, TheRingFollowsTheCameraOverTheGround) {
   cam->transform().SetPosition({120, 35, -8});
   Tick();
   EXPECT_EQ(background->transform().position(), Vec3(120, 0, -8));
+  // A run that draws nothing (the simulator's races) leaves it where it is.
+  RenderSystem::SetEffectsStepped(false);
+  cam->transform().SetPosition({200, 35, 4});
+  Tick();
+  EXPECT_EQ(background->transform().position(), Vec3(120, 0, -8));
+  RenderSystem::SetEffectsStepped(true);
+  Tick();
+  EXPECT_EQ(background->transform().position(), Vec3(200, 0, 4));
 }
 
 }  // namespace

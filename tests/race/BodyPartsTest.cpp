@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LandingKit.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/anim/Anim.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -240,6 +241,21 @@ TEST_F(CrownTest, TheLeaderLosesItsCrownAtACrash) {
   racer->SetBehaviourState(CharacterState::Die);
   EXPECT_FALSE(crown->enabled());
   EXPECT_FALSE(crown->animator->GetBool("Enable"));
+}
+
+// Only seen: a run that draws nothing (the simulator's races) leaves it put.
+TEST_F(CrownTest, StaysPutInARunThatDrawsNothing) {
+  CharacterBehaviour* racer = MakeRacer();
+  CrownBehaviour* crown = MakeCrown(*racer);
+  crown->offsetSpeed = crown->scaleSpeed = 1000.0f;
+  racer->SetBehaviourState(CharacterState::Flying);
+  crown->transform().SetLocalPosition(Vec3(0, -7, 0));
+  RenderSystem::SetEffectsStepped(false);
+  Tick();
+  EXPECT_EQ(crown->transform().localPosition(), Vec3(0, -7, 0));
+  RenderSystem::SetEffectsStepped(true);
+  Tick();
+  EXPECT_NE(crown->transform().localPosition(), Vec3(0, -7, 0));
 }
 
 TEST_F(CrownTest, RidesTheGliderUprightThenStandsOnTheHeadAlongItsOffset) {

@@ -14,6 +14,7 @@
 #include "game/level/CoinBehaviour.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace updraft::game {
 namespace {
@@ -91,6 +92,19 @@ TEST_F(Collectables, TwoRacersInOneCoinsTriggerInOneStepOnlyTheFirstCollects) {
   }
   EXPECT_EQ(Racer(0).Coins() + Racer(1).Coins(), 3) << "one coin's value, once";
   EXPECT_TRUE(Racer(0).Coins() == 3 || Racer(1).Coins() == 3) << "all of it to the racer that took it";
+}
+
+// A coin's spin is only seen: a run that draws nothing leaves the mesh still.
+TEST_F(Collectables, ACoinSpinsOnlyWhenItsLookIsStepped) {
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "look stepped" : "look off");
+    RenderSystem::SetEffectsStepped(drawn);
+    CoinBehaviour* coin = MakeCoin({0, 5, 100});
+    const Quat before = coin->mesh->transform().localRotation();
+    Tick(10);
+    EXPECT_EQ(coin->mesh->transform().localRotation() != before, drawn);
+  }
+  RenderSystem::SetEffectsStepped(true);
 }
 
 TEST_F(Collectables, OnlyTaggedRacersCollect) {
