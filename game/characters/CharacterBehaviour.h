@@ -97,6 +97,8 @@ class CharacterBehaviour : public Component {
   void DestroyCharacter();
   AirstripRegionType GetLandingRegion() const;
   float GetGroundDistance() const;
+  // GetGroundDistance() < distance, with a short look first.
+  bool GroundNearerThan(float distance) const;
   static float GetAnglyByDirection(Vec3 direction);
   float GetDirectionAngle() const { return GetAnglyByDirection(velocity); }
   float GetMaxSpeed() const;

@@ -42,7 +42,7 @@ void CharacterBehaviour::LandingBehaviour(float delta) {
     SetBehaviourState(CharacterState::Die);  // at the entry's edge or past the exit: no strip below
     return;
   }
-  if (GetGroundDistance() < settings.landingFloorDistance) CompleteLanding();
+  if (GroundNearerThan(settings.landingFloorDistance)) CompleteLanding();
   // Still too high over the strip: float on until low enough.
 }
 
@@ -98,15 +98,35 @@ AirstripRegionType CharacterBehaviour::GetLandingRegion() const {
   return AirstripRegionType::Unknown;
 }
 
+namespace {
+// The ground ray starts this far above the racer.
+constexpr float kGroundRayRaise = 2.0f;
+}  // namespace
+
 float CharacterBehaviour::GetGroundDistance() const {
   // From 2 m above the racer straight down, far enough to find any ground
   // between it and below the level's origin.
-  constexpr float kRaise = 2.0f;
   const Vec3 p = transform().position();
   const float length = std::fabs(p.y) + 5.0f;
-  if (auto hit = Physics::Raycast(p + Vec3(0, kRaise, 0), Vec3(0, -1, 0), length, settings.floorLayerMask))
-    return hit->distance - kRaise;
+  if (auto hit = Physics::Raycast(p + Vec3(0, kGroundRayRaise, 0), Vec3(0, -1, 0), length, settings.floorLayerMask))
+    return hit->distance - kGroundRayRaise;
   return length;
+}
+
+// Over the strip the racer floats down for a few seconds, and all that time
+// the ground is far below. The first stretch of the ground ray, a metre past
+// the distance asked about, finds any ground that near; where it finds none,
+// the whole ray's nearest ground is farther (or there is none, and the ray
+// is longer than the distance), so the answer is no without the long ray,
+// which crosses the strip, its deck and the floor.
+bool CharacterBehaviour::GroundNearerThan(float distance) const {
+  const Vec3 p = transform().position();
+  const float length = std::fabs(p.y) + 5.0f;
+  const float look = distance + kGroundRayRaise + 1.0f;
+  if (look > 0.0f && look < length &&
+      !Physics::Raycast(p + Vec3(0, kGroundRayRaise, 0), Vec3(0, -1, 0), look, settings.floorLayerMask))
+    return false;
+  return GetGroundDistance() < distance;
 }
 
 // In the air any solid contact ends the flight, except touching down on a

@@ -170,6 +170,27 @@ TEST_F(Landing, GroundDistanceIsTheHeightAboveWhatLiesBelow) {
   EXPECT_FLOAT_EQ(r->GetGroundDistance(), 9.0f);
 }
 
+// The touchdown test asks GroundNearerThan; it answers as the whole ground
+// ray does, at every height around the threshold and far from it, over the
+// strip and over nothing.
+TEST_F(Landing, GroundNearerThanAnswersAsTheGroundDistanceDoes) {
+  MakeStrip();
+  CharacterBehaviour* r = MakeLander({170, 4.0f, 0});
+  Tick();
+  int nearer = 0, checked = 0;
+  for (float x : {170.0f, -50.0f})
+    for (float y : {1.0f, 1.2f, 1.59f, 1.6f, 1.61f, 2.0f, 3.4f, 3.6f, 3.61f, 4.0f, 8.0f, 40.0f, -3.0f})
+      for (float d : {0.6f, 0.0f, 2.5f, -4.0f, 30.0f}) {
+        r->transform().SetPosition({x, y, 0});
+        const bool whole = r->GetGroundDistance() < d;
+        EXPECT_EQ(r->GroundNearerThan(d), whole) << "x " << x << " y " << y << " distance " << d;
+        nearer += whole;
+        ++checked;
+      }
+  EXPECT_GT(nearer, 0);
+  EXPECT_LT(nearer, checked);
+}
+
 TEST_F(Landing, ContactsCrashOnlyInTheAir) {
   MakeStrip();
   GameObject* wall = scene->CreateObject("Wall");
