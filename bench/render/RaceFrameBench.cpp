@@ -1,22 +1,45 @@
-// A frame of a real race, with and without the camera's screen effects, one
-// "name value unit" line each:
-//   render.race.frame_ms          mean frame (tick + draw + finish) at 540x960
-//                                 mid-flight, cloud fog and camera dirt on
+// Frames of a real race at 540x960 on one software-rasteriser thread, one
+// "name value unit" line each. A frame is its tick, its draw, the wait until
+// it is drawn and its presentation.
+//   render.race.frame_p50_ms      median frame of a whole race: from the
+//   render.race.frame_p99_ms      result of the race before (so the level's
+//   render.race.frame_worst_ms    rebuild is in it) to this race's end; the
+//                                 game's start, its first race and its first
+//                                 draws (programs linked) are not
+//   render.race.frame_worst_cpu_ms  the worst frame in processor time (all
+//                                 threads: ours and the rasteriser's), which a
+//                                 busy machine inflates less than wall time
+//   the same four with ".4x"      the same race with the level four times as
+//                                 long (every level's levelTime times four)
+//   render.race.frame_ms          mean frame mid-flight, cloud fog and
+//                                 camera dirt on
 //   render.race.plain_frame_ms    the same frame with both off
 //   render.race.effects_ratio     the first over the second
-// The aim autopilot flies the main scene's first race to mid-flight; then the
-// race is held still (time scale 0) so that both figures time the same view,
-// in alternating blocks so that a busy machine weighs on both alike.
+// The whole races are the aim autopilot on level 4 (index 3, as the level
+// build's figures), each measured in a process of its own ("--race 1" and
+// "--race 4"). For the effects the aim autopilot flies the main scene's first
+// race to mid-flight; then the race is held still (time scale 0) so that both
+// figures time the same view, in alternating blocks so that a busy machine
+// weighs on both alike. BENCH_VERBOSE=1 prints the ten worst frames of each
+// race (by wall and by processor time) with the game's state on stderr;
+// BENCH_RACES_ONLY=1 skips the effects' figures.
 #include <GLES3/gl3.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/Window.h"
@@ -30,13 +53,150 @@
 #include "game/camera/CameraDirt.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
+#include "game/level/LevelManager.h"
+#include "game/progression/GameManager.h"
 
 using namespace updraft;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 
 namespace {
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(WallClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+std::unique_ptr<Window> OpenWindow() {
+  WindowOptions o;
+  o.width = 540;
+  o.height = 960;
+  o.hidden = true;
+  o.vsync = false;
+  std::string error;
+  auto window = Window::Create(o, &error);
+  if (!window) std::fprintf(stderr, "race_frame_figures: %s (run under xvfb-run)\n", error.c_str());
+  return window;
+}
+
+// The game's own clock reads the race's time from a fixed date, so that the
+// same race is flown whenever the benchmark runs.
+class FixedClock : public ClockSource {
+ public:
+  int64_t NowTicks() override {
+    return updraft::Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0}) +
+           static_cast<int64_t>(static_cast<double>(Time::time()) * updraft::Clock::kTicksPerSecond);
+  }
+};
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+// Two aim races on level index 3, every level `stretch` times as long. The
+// first is flown with a frame drawn every half second (the game's start, its
+// asset loads and the programs' first links fall there); every frame from its
+// result to the end of the second is drawn and timed.
+int RaceFrames(float stretch) {
+  const auto dataDir = std::filesystem::temp_directory_path() /
+                       ("updraft-race-frames-" + std::to_string(static_cast<int>(stretch)));
+  std::filesystem::remove_all(dataDir);
+  PreferenceStore::SetDataDir(dataDir.string());
+  game::PrepareGameRuntime();
+  Random::InitState(7);
+  updraft::Clock::Set(std::make_shared<FixedClock>());
+  game::GameManager::User().level = 3;
+  game::LevelManager::Initialize(false);
+  if (game::LevelManager::levels)
+    for (auto& [index, list] : *game::LevelManager::levels)
+      for (auto& level : list) level.levelTime *= stretch;
+  auto window = OpenWindow();
+  if (!window) return 1;
+  Scene scene;
+  Scene::SetActive(&scene);
+  RenderSystem::Of(scene);
+  if (!LoadSceneFile(scene, "Scenes/Main")) {
+    std::fprintf(stderr, "race_frame_figures: the main scene did not load\n");
+    return 1;
+  }
+  auto& races = scene.GetOrAddSystem<game::AutopilotRaces>();
+  game::AutopilotRaces::Options options;
+  options.races = 2;
+  races.Configure(game::Autopilot::Make("aim", 1), options);
+  const int limit = 60 * 60 * 12;
+  int tick = 0;
+  for (; tick < limit && races.results().empty(); ++tick) {
+    const bool draw = tick % 30 == 0;
+    scene.Tick(Time::kTickSeconds, draw);
+    if (draw) {
+      glFinish();
+      window->Present();
+    }
+  }
+  struct Frame {
+    double ms, cpuMs;
+    game::GameplayState state;
+  };
+  std::vector<Frame> frames;
+  for (; tick < limit && !races.done(); ++tick) {
+    const double cpu0 = CpuMs();
+    const auto t0 = WallClock::now();
+    scene.Tick(Time::kTickSeconds, true);
+    glFinish();
+    window->Present();
+    frames.push_back({Ms(WallClock::now() - t0), CpuMs() - cpu0, game::GameplayManager::state});
+  }
+  if (!races.done() || races.results().size() != 2) {
+    std::fprintf(stderr, "race_frame_figures: the races did not end\n");
+    return 1;
+  }
+  std::vector<double> ms, cpu;
+  for (const Frame& f : frames) {
+    ms.push_back(f.ms);
+    cpu.push_back(f.cpuMs);
+  }
+  if (std::getenv("BENCH_VERBOSE")) {
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].ms > frames[b].ms; });
+    std::fprintf(stderr, "race x%g: %zu frames\n", stretch, frames.size());
+    auto print = [&](const char* by) {
+      for (size_t k = 0; k < std::min<size_t>(10, order.size()); ++k)
+        std::fprintf(stderr, "  %s: frame %zu %.2f ms (cpu %.2f ms) %s\n", by, order[k], frames[order[k]].ms,
+                     frames[order[k]].cpuMs, std::string(game::ToString(frames[order[k]].state)).c_str());
+    };
+    print("wall");
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].cpuMs > frames[b].cpuMs; });
+    print("cpu");
+  }
+  const std::string suffix = stretch == 1.0f ? "" : ".4x";
+  std::printf("render.race.frame_p50_ms%s %.2f ms\n", suffix.c_str(), Percentile(ms, 0.5));
+  std::printf("render.race.frame_p99_ms%s %.2f ms\n", suffix.c_str(), Percentile(ms, 0.99));
+  std::printf("render.race.frame_worst_ms%s %.2f ms\n", suffix.c_str(), Percentile(ms, 1.0));
+  std::printf("render.race.frame_worst_cpu_ms%s %.2f ms\n", suffix.c_str(), Percentile(cpu, 1.0));
+  std::filesystem::remove_all(dataDir);
+  return 0;
+}
+
+// Runs this program's "--race N" in a process of its own and passes its
+// figure lines on.
+bool RaceInChild(const char* self, int stretch) {
+  const std::string cmd = "'" + std::string(self) + "' --race " + std::to_string(stretch);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char buf[256];
+  bool any = false;
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::fputs(buf, stdout);
+    any = true;
+  }
+  std::fflush(stdout);
+  return pclose(p) == 0 && any;
+}
 
 bool MidFlight() {
   auto user = game::GameplayManager::UserPlayer();
@@ -64,25 +224,14 @@ void SetEffects(Scene& scene, bool on) {
   }
 }
 
-}  // namespace
-
-int main() {
-  setenv("LP_NUM_THREADS", "1", 0);
+// The mean frame mid-flight with and without the screen effects.
+int EffectsFrames() {
   const auto dataDir = std::filesystem::temp_directory_path() / "updraft-race-frame-bench";
   std::filesystem::remove_all(dataDir);
   PreferenceStore::SetDataDir(dataDir.string());
   game::PrepareGameRuntime();
-  WindowOptions o;
-  o.width = 540;
-  o.height = 960;
-  o.hidden = true;
-  o.vsync = false;
-  std::string error;
-  auto window = Window::Create(o, &error);
-  if (!window) {
-    std::fprintf(stderr, "race_frame_figures: %s (run under xvfb-run)\n", error.c_str());
-    return 1;
-  }
+  auto window = OpenWindow();
+  if (!window) return 1;
   Scene scene;
   Scene::SetActive(&scene);
   RenderSystem::Of(scene);
@@ -109,9 +258,9 @@ int main() {
     const int on = block % 2;
     SetEffects(scene, on != 0);
     for (int i = 0; i < 5; ++i) frame();  // settle after the switch
-    const auto t0 = Clock::now();
+    const auto t0 = WallClock::now();
     for (int i = 0; i < 20; ++i) frame();
-    ms[on] += Ms(Clock::now() - t0);
+    ms[on] += Ms(WallClock::now() - t0);
     frames[on] += 20;
   }
   if (const char* shot = std::getenv("BENCH_SHOT")) SaveScreenshot(shot);
@@ -119,5 +268,16 @@ int main() {
   std::printf("render.race.frame_ms %.2f ms\n", withEffects);
   std::printf("render.race.plain_frame_ms %.2f ms\n", plain);
   std::printf("render.race.effects_ratio %.3f ratio\n", withEffects / plain);
+  std::fflush(stdout);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("LP_NUM_THREADS", "1", 0);
+  if (argc >= 3 && std::strcmp(argv[1], "--race") == 0) return RaceFrames(static_cast<float>(std::atof(argv[2])));
+  bool ok = RaceInChild(argv[0], 1) && RaceInChild(argv[0], 4);
+  if (!std::getenv("BENCH_RACES_ONLY")) ok = EffectsFrames() == 0 && ok;
+  return ok ? 0 : 1;
 }

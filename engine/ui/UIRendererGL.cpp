@@ -1,5 +1,6 @@
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,9 @@ class GLUIRenderer : public UIRenderer {
   bool Init();
   bool ready_ = false;
   bool failed_ = false;
-  uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-  int screenLoc_ = -1, texLoc_ = -1;
+  static constexpr int kModes = 3;  // QuadMode's values
+  uint32_t program_[kModes] = {0, 0, 0}, vao_ = 0, vbo_ = 0, ibo_ = 0;
+  int screenLoc_[kModes] = {-1, -1, -1}, texLoc_[kModes] = {-1, -1, -1};
   uint32_t whiteTex_ = 0;
   size_t indexQuads_ = 0;
   std::vector<uint32_t> ownedTextures_;
@@ -55,8 +57,12 @@ void main() {
 }
 )";
 
-// mode (v_shape.w): 0 textured, 1 glyph distance field, 2 rounded rectangle
-// whose half size is v_shape.xy and corner radius v_shape.z, in pixels.
+// One program a quad mode (MODE: 0 textured, 1 glyph distance field, 2
+// rounded rectangle whose half size is v_shape.xy and corner radius v_shape.z,
+// in pixels), each run of quads of one mode drawn with its own. With the mode
+// read per pixel a software rasteriser ran all three modes' code (texture
+// taps and all) for every pixel, and a full-screen dimmer or panel is most
+// of a screen's pixels.
 const char* kFragment = R"(
 precision highp float;
 in vec2 v_uv;
@@ -65,21 +71,19 @@ in vec4 v_shape;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
-  float mode = v_shape.w;
-  if (mode < 0.5) {
-    o_color = texture(u_tex, v_uv) * v_color;
-  } else if (mode < 1.5) {
-    float d = texture(u_tex, v_uv).r;
-    float w = max(fwidth(d) * 0.7, 0.0001);
-    o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
-  } else {
-    vec2 q = abs(v_uv) - (v_shape.xy - vec2(v_shape.z));
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
-    o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - dist, 0.0, 1.0));
-  }
+#if MODE == 0
+  o_color = texture(u_tex, v_uv) * v_color;
+#elif MODE == 1
+  float d = texture(u_tex, v_uv).r;
+  float w = max(fwidth(d) * 0.7, 0.0001);
+  o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
+#else
+  vec2 q = abs(v_uv) - (v_shape.xy - vec2(v_shape.z));
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+  o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - dist, 0.0, 1.0));
+#endif
 }
 )";
-
 void Upload(UITexture& t) {
   if (t.glHandle == 0 || !glIsTexture(t.glHandle)) {
     GLuint id = 0;
@@ -105,7 +109,7 @@ void Upload(UITexture& t) {
 
 GLUIRenderer::~GLUIRenderer() {
   if (!ready_ || !Current()) return;
-  glDeleteProgram(program_);
+  for (uint32_t p : program_) glDeleteProgram(p);
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
   glDeleteVertexArrays(1, &vao_);
@@ -125,10 +129,13 @@ void GLUIRenderer::CurrentViewport(int& width, int& height) {
 }
 
 bool GLUIRenderer::Init() {
-  program_ = gl::LinkProgram(kVertex, kFragment, "ui", "", "UI");
-  if (!gl::ProgramLinked(program_)) return false;
-  screenLoc_ = glGetUniformLocation(program_, "u_screen");
-  texLoc_ = glGetUniformLocation(program_, "u_tex");
+  static const char* kDefines[kModes] = {"#define MODE 0\n", "#define MODE 1\n", "#define MODE 2\n"};
+  for (int m = 0; m < kModes; ++m) {
+    program_[m] = gl::LinkProgram(kVertex, kFragment, "ui", kDefines[m], "UI");
+    if (!gl::ProgramLinked(program_[m])) return false;
+    screenLoc_[m] = glGetUniformLocation(program_[m], "u_screen");
+    texLoc_[m] = glGetUniformLocation(program_[m], "u_tex");
+  }
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -190,15 +197,31 @@ bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniform2f(screenLoc_, screenW, screenH);
-  glUniform1i(texLoc_, 0);
+  for (int m = 0; m < kModes; ++m) {
+    glUseProgram(program_[m]);
+    glUniform2f(screenLoc_[m], screenW, screenH);
+    glUniform1i(texLoc_[m], 0);
+  }
   glActiveTexture(GL_TEXTURE0);
+  // A draw for each run of quads of one mode, in the list's order.
+  int current = -1;
   for (const UIBatch& b : list.batches) {
     if (b.texture) Upload(const_cast<UITexture&>(*b.texture));
     else glBindTexture(GL_TEXTURE_2D, whiteTex_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+    const size_t end = std::min<size_t>(size_t{b.firstQuad} + b.quadCount, quads);
+    for (size_t first = b.firstQuad; first < end;) {
+      const float mode = list.vertices[first * 4].mode;
+      size_t last = first + 1;
+      while (last < end && list.vertices[last * 4].mode == mode) ++last;
+      const int m = std::clamp(static_cast<int>(mode), 0, kModes - 1);
+      if (m != current) {
+        glUseProgram(program_[m]);
+        current = m;
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(first) * 6 * sizeof(uint32_t)));
+      first = last;
+    }
   }
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
