@@ -11,7 +11,8 @@
 //   level.build.first_tick_ms       the same for the game's very first tick,
 //                                   which also loads the scene's assets
 //   level.race_tick.scenery_ms      mean tick of a whole race (aim pilot, four
-//                                   racers, level 3) in the thread's processor
+//                                   racers, level 3, a game's second race, from
+//                                   its set-up to its end) in the thread's processor
 //                                   time, with the floor's props, the clouds and
 //                                   the background as the themes and the floor
 //                                   author them
@@ -19,11 +20,14 @@
 //                                   floor's props and clouds and the background
 //                                   switched off (the ground stays: the racers
 //                                   fly over it)
-//   level.race_tick.scenery_ratio   the first over the second: the median of
-//                                   the ratios of races run side by side
+//   level.race_tick.scenery_ratio   the first over the second
+// Each race is run twelve times; a tick's figure is the least processor time
+// any of its runs took (tick by tick, the race is the same every run).
 // Every game starts on a new profile (an emptied data folder), so every race
 // is dealt the same theme. The two kinds of race alternate, so a busy machine
-// weighs on both alike; BENCH_VERBOSE prints each race's outcome.
+// weighs on both alike; BENCH_VERBOSE prints each race's outcome. The two
+// kinds are not the same race to the bit: props draw their yaw and size from
+// the one generator the rivals draw from.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -163,7 +167,9 @@ double WorstBuildTick(int level, int builds, double& first, double* cpu = nullpt
 // Mean tick of one whole race in processor time (and in wall time, `wall`);
 // with `scenery` off there are no props or clouds on the floor, whichever
 // theme dresses it, and the background ring is empty.
-double RaceTick(bool scenery, int& ticks, double& wall) {
+// `least` keeps, tick by tick, the least processor time any run of this kind
+// of race took (each kind is the same race every time, tick for tick).
+double RaceTick(bool scenery, int& ticks, double& wall, std::vector<double>& least) {
   auto scene = FreshGame(3);
   if (!scene) return -1;
   if (!scenery) {
@@ -179,31 +185,37 @@ double RaceTick(bool scenery, int& ticks, double& wall) {
       t.cloudProps.clear();
     }
   }
+  // Two races of level 3; the second is measured, from its set-up (the
+  // continue button's rebuild, scattering included) to its end: the first
+  // tick of the game also loads every asset, which is no race's cost.
   auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
-  races.Configure(game::Autopilot::Make("aim", 3), game::AutopilotRaces::Options{});
+  game::AutopilotRaces::Options options;
+  options.races = 2;
+  options.beforeRace = [] { game::GameManager::User().level = 3; };
+  races.Configure(game::Autopilot::Make("aim", 3), options);
   double cpu = 0;
   wall = 0;
   ticks = 0;
-  for (int i = 0; i < 60 * 200 && !races.done(); ++i) {
+  for (int i = 0; i < 60 * 400 && !races.done(); ++i) {
+    const bool measured = !races.results().empty();
     const auto t0 = Steady::now();
     const double c0 = CpuMs();
     scene->Tick(Time::kTickSeconds, false);
-    cpu += CpuMs() - c0;
+    if (!measured) continue;
+    const double c = CpuMs() - c0;
+    cpu += c;
     wall += Ms(Steady::now() - t0);
+    if (static_cast<size_t>(ticks) < least.size()) least[static_cast<size_t>(ticks)] = std::min(least[static_cast<size_t>(ticks)], c);
+    else least.push_back(c);
     ++ticks;
   }
   if (std::getenv("BENCH_VERBOSE") && !races.results().empty())
     std::fprintf(stderr, "race (scenery %s): %d ticks, %s\n", scenery ? "on" : "off", ticks,
-                 races.results().front().Line().c_str());
+                 races.results().back().Line().c_str());
   scene.reset();
   if (!ticks) return -1;
   wall /= ticks;
   return cpu / ticks;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -227,28 +239,31 @@ int main() {
     std::fprintf(stderr, "level_figures: the main scene did not load\n");
     return 1;
   }
-  // Pairs of races side by side, the plain one first in even pairs and
-  // second in odd ones.
-  std::vector<double> ratios, on, off;
-  for (int pair = 0; pair < 8; ++pair) {
-    double ms[2] = {0, 0};
+  // Races of each kind side by side, the order alternating, so a busy
+  // machine weighs on both alike. Each kind is the same race every run; the
+  // figure takes, tick by tick, the least time any run of it took (what the
+  // tick costs when nothing else ran on its processor), summed over the race.
+  std::vector<double> least[2];
+  for (int pair = 0; pair < 12; ++pair) {
     for (int k = 0; k < 2; ++k) {
       const bool scenery = (k == 0) == (pair % 2 == 1);
       int ticks = 0;
       double wall = 0;
-      ms[scenery ? 1 : 0] = RaceTick(scenery, ticks, wall);
+      RaceTick(scenery, ticks, wall, least[scenery ? 1 : 0]);
     }
-    on.push_back(ms[1]);
-    off.push_back(ms[0]);
-    ratios.push_back(ms[1] / ms[0]);
   }
-  const double scenery = Median(on), plain = Median(off);
+  auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+  };
+  const double scenery = mean(least[1]), plain = mean(least[0]);
   std::printf("level.build.worst_tick_ms %.2f ms\n", worst);
   std::printf("level.build.worst_tick_cpu_ms %.2f ms\n", std::max(cpuShort, cpuLong));
   std::printf("level.build.first_tick_ms %.2f ms\n", std::max(firstShort, firstLong));
   std::printf("level.race_tick.scenery_ms %.3f ms\n", scenery);
   std::printf("level.race_tick.plain_ms %.3f ms\n", plain);
-  std::printf("level.race_tick.scenery_ratio %.3f ratio\n", Median(ratios));
+  std::printf("level.race_tick.scenery_ratio %.3f ratio\n", scenery / plain);
   updraft::Clock::Set(nullptr);
   return 0;
 }

@@ -15,8 +15,8 @@
 //                          on a new profile and a long level (13); the
 //                          deterministic twin of level.build.worst_tick_ms
 //   level.race_tick.scenery_instr_ratio  instructions of a whole race (aim
-//                          pilot, level 3, from the game's start to the race's
-//                          end) with the scenery as authored over the same with
+//                          pilot, level 3, the game's second race from its
+//                          set-up to its end) with the scenery as authored over the same with
 //                          every theme's and the floor's props and clouds and
 //                          the background switched off (see LevelBench.cpp)
 //   race.tick.instr        instructions of one tick of a race (the aim pilot,
@@ -221,8 +221,14 @@ int ChildWholeRace(bool scenery) {
   auto scene = FreshGame(1.0f, 3);
   if (!scene) return 1;
   if (!scenery) StripScenery(*scene);
+  // The game's second race, from its set-up to its end (the game's first
+  // tick also loads every asset, which is no race's cost).
   auto& races = scene->GetOrAddSystem<game::AutopilotRaces>();
-  races.Configure(game::Autopilot::Make("aim", 3), game::AutopilotRaces::Options{});
+  game::AutopilotRaces::Options options;
+  options.races = 2;
+  options.beforeRace = [] { game::GameManager::User().level = 3; };
+  races.Configure(game::Autopilot::Make("aim", 3), options);
+  for (int i = 0; i < 60 * 600 && races.results().empty(); ++i) scene->Tick(Time::kTickSeconds, false);
   int ticks = 0;
   CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;

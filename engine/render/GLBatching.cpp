@@ -10,8 +10,8 @@
 namespace updraft {
 
 // The shadow casters, the opaque draws (items_) and the transparent ones as
-// batches, with the solid debug spheres after them; every instance is put in
-// the instance buffer.
+// batches, with the solid debug spheres after them; every instance is put on
+// instances_ (each batch's go to the GL as it is drawn, BindInstances).
 GLRenderer::FrameBatches GLRenderer::BatchDraws(std::vector<Item>& casters, std::vector<Item>& transparent) {
   FrameBatches out;
   instances_.clear();
@@ -29,9 +29,6 @@ GLRenderer::FrameBatches GLRenderer::BatchDraws(std::vector<Item>& casters, std:
       depthOf_.push_back(0);
     }
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4)), instances_.data(),
-               GL_STREAM_DRAW);
   return out;
 }
 
@@ -88,7 +85,7 @@ void GLRenderer::DrawOpaque(const FrameBatches& batches, RenderStats& stats) {
   for (auto& [b, c] : batches.debugSpheres) {
     debugMat_.color = c;
     UseMaterial(debugMat_, false);
-    BindInstances(*b.mesh, b.first);
+    BindInstances(*b.mesh, b.first, b.count);
     SubMesh sm = b.mesh->GetSubMesh(0);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, nullptr, 1);
     ++stats.drawCalls;
@@ -108,7 +105,7 @@ void GLRenderer::DrawBatches(const std::vector<Batch>& batches, bool depthOnly, 
       lastReceive = b.receive;
       lastProgram = current_;
     }
-    BindInstances(*b.mesh, b.first);
+    BindInstances(*b.mesh, b.first, b.count);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                             (void*)(sm.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
@@ -129,13 +126,17 @@ void GLRenderer::HandOverInPieces(size_t triangles) {
   glFlush();
 }
 
-void GLRenderer::BindInstances(Mesh& m, size_t firstInstance) {
+void GLRenderer::BindInstances(Mesh& m, size_t first, size_t count) {
   gl::GpuMesh& g = Upload(m);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  size_t base = firstInstance * sizeof(Mat4);
-  for (int c = 0; c < 4; ++c)
-    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), (void*)(base + c * sizeof(Vec4)));
+  if (g.slotsFrame != frame_) {
+    g.slotsFrame = frame_;
+    g.slotsUsed = 0;
+  }
+  if (g.slotsUsed == g.slots.size()) g.slots.push_back(NewInstanceSlot(g));
+  const gl::InstanceSlot& slot = g.slots[g.slotsUsed++];
+  glBindVertexArray(slot.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, slot.instances);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Mat4)), instances_.data() + first, GL_STREAM_DRAW);
 }
 
 }  // namespace updraft

@@ -14,7 +14,6 @@ namespace updraft {
 // The renderer's own GL objects
 // ---------------------------------------------------------------------------
 GLRenderer::GLRenderer() {
-  glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &dynamicBuffer_);
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynamicVao_);
@@ -63,7 +62,6 @@ GLRenderer::GLRenderer() {
 GLRenderer::~GLRenderer() {
   for (Program& p : mesh_) glDeleteProgram(p.id);
   for (Program* p : {&depth_, &sky_, &color_, &overlay_}) glDeleteProgram(p->id);
-  glDeleteBuffers(1, &instanceBuffer_);
   glDeleteBuffers(1, &dynamicBuffer_);
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteVertexArrays(1, &dynamicVao_);

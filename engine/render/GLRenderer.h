@@ -60,9 +60,22 @@ struct ColorVertex {
 };
 static_assert(sizeof(ColorVertex) == 24);
 
+// The k-th batch of a mesh in a frame draws through the mesh's k-th slot: a
+// vertex array over the mesh's buffers and a buffer of its own holding the
+// batch's instance matrices from offset 0. A slot's arrays are pointed once
+// and never again: a software GL (Mesa's) takes a vertex array re-pointed a
+// few times for a "dynamic" one and lays its vertex streams out anew, which
+// is one more vertex program compiled at its next draw.
+struct InstanceSlot {
+  GLuint vao = 0, instances = 0;
+};
+
 struct GpuMesh : GpuResource {
   uint32_t generation = 0, version = 0;
-  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint vbo = 0, ibo = 0;
+  std::vector<InstanceSlot> slots;
+  int64_t slotsFrame = -1;  // the frame slotsUsed counts in
+  size_t slotsUsed = 0;
   ~GpuMesh() override;
 };
 
@@ -139,11 +152,13 @@ class GLRenderer : public RenderBackend {
   void OrderOpaque(std::vector<Batch>& batches) const;
   void DrawOpaque(const FrameBatches& batches, RenderStats& stats);
   void DrawBatches(const std::vector<Batch>& batches, bool depthOnly, RenderStats& stats);
-  void BindInstances(Mesh& m, size_t firstInstance);
+  // Binds a slot of the mesh holding instances_[first, first + count).
+  void BindInstances(Mesh& m, size_t first, size_t count);
   // Counts triangles submitted to the colour pass and flushes every so many.
   void HandOverInPieces(size_t triangles);
   // GLResources.cpp
   gl::GpuMesh& Upload(Mesh& m);
+  gl::InstanceSlot NewInstanceSlot(const gl::GpuMesh& g);
   GLuint TextureId(Texture* t);
   // GLPrograms.cpp. Programs are linked the first time something needs them.
   Program& Use(Program& p, const char* vs, const char* fs, const char* name, const char* defines = "");
@@ -166,7 +181,7 @@ class GLRenderer : public RenderBackend {
   Program depth_, sky_, color_, overlay_;
   Program* current_ = nullptr;
   int64_t frame_ = 0;
-  GLuint instanceBuffer_ = 0, dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
+  GLuint dynamicBuffer_ = 0, emptyVao_ = 0, dynamicVao_ = 0;
   GLuint shadowTex_ = 0, shadowFbo_ = 0;
   bool shadowsOk_ = false;
   bool softwareRasteriser_ = false;

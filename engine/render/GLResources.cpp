@@ -15,7 +15,10 @@ using gl::ToByte;
 
 gl::GpuMesh::~GpuMesh() {
   if (generation == RenderContext::generation() && RenderContext::active()) {
-    glDeleteVertexArrays(1, &vao);
+    for (const InstanceSlot& s : slots) {
+      glDeleteVertexArrays(1, &s.vao);
+      glDeleteBuffers(1, &s.instances);
+    }
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
   }
@@ -34,7 +37,6 @@ GpuMesh& GLRenderer::Upload(Mesh& m) {
     g = fresh.get();
     m.gpu = std::move(fresh);
     g->generation = gl::Context().generation;
-    glGenVertexArrays(1, &g->vao);
     glGenBuffers(1, &g->vbo);
     glGenBuffers(1, &g->ibo);
   }
@@ -47,9 +49,27 @@ GpuMesh& GLRenderer::Upload(Mesh& m) {
     Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
     v[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {uv.x, uv.y}};
   }
-  glBindVertexArray(g->vao);
+  // The slots' vertex arrays point at these two buffers by name, so new
+  // contents need no re-pointing.
+  glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+  // Indices that point past the vertices would read out of bounds: drop them.
+  std::vector<uint32_t> idx = m.indices;
+  for (auto& i : idx)
+    if (i >= v.size()) i = 0;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  return *g;
+}
+
+gl::InstanceSlot GLRenderer::NewInstanceSlot(const GpuMesh& g) {
+  gl::InstanceSlot s;
+  glGenVertexArrays(1, &s.vao);
+  glGenBuffers(1, &s.instances);
+  glBindVertexArray(s.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, pos));
   glEnableVertexAttribArray(1);
@@ -58,18 +78,15 @@ GpuMesh& GLRenderer::Upload(Mesh& m) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+  glBindBuffer(GL_ARRAY_BUFFER, s.instances);
   for (int c = 0; c < 4; ++c) {
     glEnableVertexAttribArray(4 + c);
+    glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), (void*)(c * sizeof(Vec4)));
     glVertexAttribDivisor(4 + c, 1);
   }
-  // Indices that point past the vertices would read out of bounds: drop them.
-  std::vector<uint32_t> idx = m.indices;
-  for (auto& i : idx)
-    if (i >= v.size()) i = 0;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBindVertexArray(0);
-  return *g;
+  return s;
 }
 
 GLuint GLRenderer::TextureId(Texture* t) {

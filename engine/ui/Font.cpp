@@ -1,12 +1,15 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/Resources.h"
+#include "engine/ui/Text.h"
 
 namespace updraft {
 namespace {
@@ -114,10 +117,70 @@ const Glyph& Font::GetGlyph(uint32_t codepoint) {
   return g;
 }
 
+Font::~Font() {
+  for (auto& b : prefetch_) {
+    if (b->done.valid()) b->done.wait();
+    for (const Bitmap& f : b->fields) ui_codec::FontFace::FreeBitmap(f.pixels);
+  }
+}
+
+Font::Bitmap Font::Sdf(int glyphIndex) const {
+  Bitmap b;
+  b.pixels = face_.GlyphSdf(glyphIndex, scale_, kPadding, 128, 128.0f / kPadding, b.w, b.h, b.xoff, b.yoff);
+  return b;
+}
+
+void Font::Prefetch(const std::string& utf8) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)utf8;
+#else
+  std::vector<uint32_t> cps;
+  DecodeUtf8(utf8, cps);
+  std::vector<int> wanted;
+  for (uint32_t cp : cps) {
+    const Glyph& g = Entry(cp);
+    if (!g.rasterised && !pending_.count(g.index) && std::find(wanted.begin(), wanted.end(), g.index) == wanted.end())
+      wanted.push_back(g.index);
+  }
+  if (wanted.empty()) return;
+  // A thread for every eight or so glyphs, four at most.
+  const size_t threads = std::clamp<size_t>(wanted.size() / 8, 1, 4);
+  for (size_t t = 0; t < threads; ++t) {
+    auto b = std::make_unique<PrefetchBatch>();
+    for (size_t i = t; i < wanted.size(); i += threads) {
+      pending_[wanted[i]] = {b.get(), b->glyphs.size()};
+      b->glyphs.push_back(wanted[i]);
+    }
+    b->fields.resize(b->glyphs.size());
+    PrefetchBatch* batch = b.get();
+    try {
+      b->done = std::async(std::launch::async, [this, batch] {
+        for (size_t i = 0; i < batch->glyphs.size(); ++i) batch->fields[i] = Sdf(batch->glyphs[i]);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: GetGlyph works them out itself.
+      for (int index : b->glyphs) pending_.erase(index);
+      continue;
+    }
+    prefetch_.push_back(std::move(b));
+  }
+#endif
+}
+
 void Font::Rasterise(Glyph& g) {
   g.rasterised = true;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  uint8_t* sdf = face_.GlyphSdf(g.index, scale_, kPadding, 128, 128.0f / kPadding, w, h, xoff, yoff);
+  Bitmap field;
+  if (auto it = pending_.find(g.index); it != pending_.end()) {
+    auto [batch, at] = it->second;
+    pending_.erase(it);
+    batch->done.wait();
+    field = batch->fields[at];
+    batch->fields[at].pixels = nullptr;  // ours now
+  } else {
+    field = Sdf(g.index);
+  }
+  uint8_t* sdf = field.pixels;
+  const int w = field.w, h = field.h, xoff = field.xoff, yoff = field.yoff;
   if (!sdf || w <= 0 || h <= 0) {
     ui_codec::FontFace::FreeBitmap(sdf);
     return;  // a space or an empty glyph: advance only

@@ -2,6 +2,7 @@
 // A TrueType font for UI text. Glyphs are rasterised on first use as signed
 // distance fields into one atlas texture, so one atlas serves every text size
 // crisply. Metrics are in atlas pixels at kBaseSize pixels per em.
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,11 @@ class Font {
   // Index and advance only, nothing rasterised (measuring a text needs no
   // more; a headless run never draws one).
   const Glyph& Metrics(uint32_t codepoint);
+  // Starts working out the distance fields of those of the text's glyphs not
+  // yet rasterised on other threads, so that GetGlyph finds them ready (it
+  // still fills the atlas in the order it is asked, so the atlas comes out
+  // the same). Does nothing where there are no threads (the browser build).
+  void Prefetch(const std::string& utf8);
   float Kerning(const Glyph& a, const Glyph& b) const;
   float ascent() const { return ascent_; }
   float descent() const { return descent_; }  // negative
@@ -55,6 +61,22 @@ class Font {
   bool Place(int w, int h, int& x, int& y);
   void Rasterise(Glyph& g);
 
+  // A distance field as GlyphSdf gives it (pixels freed by its owner).
+  struct Bitmap {
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+  };
+  Bitmap Sdf(int glyphIndex) const;
+  // Glyphs whose fields a thread works out (Prefetch); the thread writes
+  // only `fields`, each read once `done` is ready.
+  struct PrefetchBatch {
+    std::vector<int> glyphs;
+    std::vector<Bitmap> fields;
+    std::future<void> done;
+  };
+  std::vector<std::unique_ptr<PrefetchBatch>> prefetch_;
+  std::unordered_map<int, std::pair<PrefetchBatch*, size_t>> pending_;  // by glyph index
+
   std::string name_;
   ui_codec::FontFace face_;
   float scale_ = 1.0f;
@@ -65,6 +87,12 @@ class Font {
   std::unordered_map<uint32_t, Glyph> others_;
   int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
   bool full_ = false;
+
+ public:
+  Font() = default;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  ~Font();
 };
 
 // A font field (a path such as "Fonts/Comfortaa-Regular").

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/io/Fields.h"
+#include "engine/render/RenderContext.h"
 
 namespace updraft {
 
@@ -43,6 +44,21 @@ void Text::Visit(FieldVisitor& v) {
   Field(v, "alignment", alignment);
   Field(v, "wrap", wrap);
   Field(v, "lineSpacing", lineSpacing);
+}
+
+// With a context to draw into, the glyphs a text will need are worked out on
+// other threads from the moment it is made or set, instead of one by one in
+// the first frame that shows it (the home screen's are most of a start-up).
+void Text::Awake() {
+  Graphic::Awake();
+  if (RenderContext::active())
+    if (Font* f = ResolvedFont()) f->Prefetch(text);
+}
+
+void Text::SetText(std::string t) {
+  text = std::move(t);
+  if (RenderContext::active())
+    if (Font* f = ResolvedFont()) f->Prefetch(text);
 }
 
 Font* Text::ResolvedFont() const {

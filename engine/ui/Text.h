@@ -27,9 +27,10 @@ class Text : public Graphic {
   float lineSpacing = 1.0f;
 
   void Visit(FieldVisitor& v) override;
+  void Awake() override;
   void Populate(UIDrawList& out, const RectTransform& rt, float alpha) override;
 
-  void SetText(std::string t) { text = std::move(t); }
+  void SetText(std::string t);
   // The face drawn with: `font`, else the default face; null without any.
   Font* ResolvedFont() const;
 

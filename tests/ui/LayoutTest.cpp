@@ -204,6 +204,49 @@ TEST_F(LayoutTest, MeasuringRasterisesNoGlyph) {
   EXPECT_EQ(font->atlas()->version, after) << "a glyph is rasterised once";
 }
 
+// Glyphs worked out ahead on other threads land in the atlas as if each had
+// been rasterised when first asked for: same atlas bytes, same glyphs, in
+// whatever order the texts then ask for them, prefetched or not.
+TEST_F(LayoutTest, PrefetchedGlyphsFillTheAtlasAsOnDemandOnes) {
+  const std::string path = Resources::Root() + "/Fonts/Comfortaa-Bold.ttf";
+  struct Case {
+    const char* prefetch;  // texts prefetched, one Prefetch call each ('|' between)
+    const char* asked;     // then asked for, in this order
+  };
+  const Case cases[] = {
+      {"UPDRAFT|LEVEL 1|TAP TO START", "UPDRAFT LEVEL 1 TAP TO START"},
+      {"$ 52|SPEED", "SPEED $ 52 BOOST"},           // some asked for were never prefetched
+      {"OFFLINE EARNINGS|x7°", "x"},                // most prefetched are never asked for
+      {"AAAA|AAAA", "A"},                           // the same glyph prefetched twice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefetch);
+    auto ahead = Font::FromFile(path, "Fonts/Comfortaa-Bold");
+    auto onDemand = Font::FromFile(path, "Fonts/Comfortaa-Bold");
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(onDemand, nullptr);
+    std::string texts = c.prefetch;
+    for (size_t start = 0; start <= texts.size();) {
+      size_t bar = std::min(texts.find('|', start), texts.size());
+      ahead->Prefetch(texts.substr(start, bar - start));
+      start = bar + 1;
+    }
+    std::vector<uint32_t> cps;
+    DecodeUtf8(c.asked, cps);
+    for (uint32_t cp : cps) {
+      const Glyph& a = ahead->GetGlyph(cp);
+      const Glyph& b = onDemand->GetGlyph(cp);
+      EXPECT_EQ(a.visible, b.visible) << cp;
+      EXPECT_EQ(a.min, b.min) << cp;
+      EXPECT_EQ(a.max, b.max) << cp;
+      EXPECT_EQ(a.uvMin, b.uvMin) << cp;
+      EXPECT_EQ(a.uvMax, b.uvMax) << cp;
+    }
+    EXPECT_EQ(ahead->atlas()->version, onDemand->atlas()->version);
+    EXPECT_TRUE(ahead->atlas()->pixels == onDemand->atlas()->pixels) << "atlas bytes differ";
+  }
+}
+
 // A placing line as the race screens author it: a big number, beside it a
 // suffix stacked over a caption.
 TEST_F(LayoutTest, TextRowCentresItsChildrenByTheirTextWidths) {
