@@ -47,12 +47,14 @@ PLAN = [
 
 # Measured corrections of the rivals' speed multiplier for the levels whose
 # layout is fixed (a level index to the amount added).
-LAYOUT = {1: -0.0075, 2: 0.0265, 3: 0.029, 4: -0.0057, 5: 0.0092, 6: 0.0395, 8: 0.0201, 9: 0.0267, 11: 0.0005, 0: 0.0, 7: 0.0082, 10: -0.0049, 12: -0.0164, 13: -0.0101, 14: 0.0062, 15: 0.0127, 16: 0.0186, 17: 0.0095, 18: 0.0036, 19: -0.0074, 20: 0.0258, 21: -0.0281, 22: -0.0169, 23: -0.0198}
+LAYOUT = {0: 0.0105, 1: -0.0075, 2: 0.0264, 3: 0.029, 4: -0.0078, 5: 0.0167, 6: 0.0413, 7: 0.0042, 8: 0.0229, 9: 0.0269, 10: -0.0043, 11: 0.0011, 12: -0.0087, 13: -0.0069, 14: 0.0013, 15: 0.0092, 16: 0.0178, 17: 0.0063, 18: 0.0066, 19: -0.0074, 20: 0.0232, 21: -0.0251, 22: -0.0166, 23: -0.0105}
 
 # Every level has a fixed layout, the same for every player (101, 202, ...
 # unless given here): each level from the third on puts a bird and a storm
-# cloud on some racer's line.
-SEEDS = {5: 607, 7: 812, "8B": 8089}
+# cloud on some racer's line. The last level's layout was picked among a few
+# for one whose rivals can fly faster than the first level's and still
+# reach every ring.
+SEEDS = {5: 607, 7: 812, "8B": 8089, 23: 2929}
 
 # Rivals by level: their speed multiplier and offset, the upgrade rows they
 # draw from, and their reaction times.

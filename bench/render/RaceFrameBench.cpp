@@ -22,7 +22,8 @@
 // figures time the same view, in alternating blocks so that a busy machine
 // weighs on both alike. BENCH_VERBOSE=1 prints the ten worst frames of each
 // race (by wall and by processor time) with the game's state on stderr;
-// BENCH_RACES_ONLY=1 skips the effects' figures.
+// BENCH_RACES_ONLY=1 skips the effects' figures; with "--race N",
+// BENCH_SHOT=FILE.png and BENCH_SHOT_FRAME=K save timed frame K.
 #include <GLES3/gl3.h>
 #include <time.h>
 
@@ -142,6 +143,8 @@ int RaceFrames(float stretch) {
     game::GameplayState state;
   };
   std::vector<Frame> frames;
+  // BENCH_SHOT=FILE.png BENCH_SHOT_FRAME=N: a picture of timed frame N.
+  const int shotFrame = std::getenv("BENCH_SHOT") && std::getenv("BENCH_SHOT_FRAME") ? std::atoi(std::getenv("BENCH_SHOT_FRAME")) : -1;
   for (; tick < limit && !races.done(); ++tick) {
     const double cpu0 = CpuMs();
     const auto t0 = WallClock::now();
@@ -149,6 +152,7 @@ int RaceFrames(float stretch) {
     glFinish();
     window->Present();
     frames.push_back({Ms(WallClock::now() - t0), CpuMs() - cpu0, game::GameplayManager::state});
+    if (shotFrame == static_cast<int>(frames.size()) - 1) SaveScreenshot(std::getenv("BENCH_SHOT"));
   }
   if (!races.done() || races.results().size() != 2) {
     std::fprintf(stderr, "race_frame_figures: the races did not end\n");
