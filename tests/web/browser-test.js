@@ -155,7 +155,7 @@ async function replayNatively(url) {
   let recorded = null;
   try {
     await phone.page.addInitScript((f) => { window.updraftFiles = f; }, files);
-    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=2400&data-dir=/replay/profile&pixel-ratio=0.5',
+    await phone.page.goto(url + '?script=/replay/script.txt&record=/replay/race.scenario&frames=6000&data-dir=/replay/profile&pixel-ratio=0.5',
       { timeout: LOAD_MS });
     // However slow the machine, the game's ticks must keep coming; it fails
     // only when they stop.
