@@ -47,6 +47,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
+#include "SetUpButton.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
@@ -78,22 +79,6 @@ class FixedClock : public ClockSource {
   }
 };
 
-// Sets a race up from inside a tick's updates, as the game's buttons and the
-// end of a race do: the build then runs in that tick, its old level goes at
-// that tick's end, and what waits for the next physics step waits for the
-// next tick.
-class SetUpButton : public Component {
-  UPDRAFT_COMPONENT(SetUpButton)
-
- public:
-  bool pressed = false;
-  void Update() override {
-    if (!pressed) return;
-    pressed = false;
-    game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
-  }
-};
-
 // A fresh game with the main scene loaded, the player at `level` on a new
 // profile.
 std::unique_ptr<Scene> FreshGame(int level) {
@@ -121,7 +106,7 @@ std::unique_ptr<Scene> FreshGame(int level) {
 double WorstBuildTick(int level, int builds, double& first, double* cpu = nullptr, bool passing = false) {
   auto scene = FreshGame(level);
   if (!scene) return -1;
-  auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
+  auto* button = scene->CreateObject("Set-up Button")->AddComponent<bench::SetUpButton>();
   std::vector<double> worsts, cpuWorsts;
   first = 0;
   for (int b = 0; b <= builds; ++b) {

@@ -58,6 +58,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
+#include "SetUpButton.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
@@ -156,27 +157,13 @@ int ChildBuild(float stretch) {
   return 0;
 }
 
-// Sets a race up from inside a tick's updates, as the game's buttons and the
-// end of a race do: the build runs in that tick.
-class SetUpButton : public Component {
-  UPDRAFT_COMPONENT(SetUpButton)
-
- public:
-  bool pressed = false;
-  void Update() override {
-    if (!pressed) return;
-    pressed = false;
-    game::GameplayManager::SetGameplayState(game::GameplayState::Home_Waiting);
-  }
-};
-
 // Dumps every tick of a set-up of `level` pressed from a tick, one dump a
 // tick: after the game's start and a set-up to warm what it allocates, the
 // third set-up is measured.
 int ChildTicks(int level) {
   auto scene = FreshGame(1.0f, level);
   if (!scene) return 1;
-  auto* button = scene->CreateObject("Set-up Button")->AddComponent<SetUpButton>();
+  auto* button = scene->CreateObject("Set-up Button")->AddComponent<bench::SetUpButton>();
   Builders b;
   int ticks = 0;
   for (int build = 0; build < 3; ++build) {

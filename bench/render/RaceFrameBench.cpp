@@ -98,6 +98,16 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// Makes `scene` the active one, drawn by the renderer, and loads the game's
+// main scene into it; says so and returns false when it does not load.
+bool LoadMainScene(Scene& scene) {
+  Scene::SetActive(&scene);
+  RenderSystem::Of(scene);
+  if (LoadSceneFile(scene, "Scenes/Main")) return true;
+  std::fprintf(stderr, "race_frame_figures: the main scene did not load\n");
+  return false;
+}
+
 // Two aim races on level index 3, every level `stretch` times as long. The
 // first is flown with a frame drawn every half second (the game's start, its
 // asset loads and the programs' first links fall there); every frame from its
@@ -118,12 +128,7 @@ int RaceFrames(float stretch) {
   auto window = OpenWindow();
   if (!window) return 1;
   Scene scene;
-  Scene::SetActive(&scene);
-  RenderSystem::Of(scene);
-  if (!LoadSceneFile(scene, "Scenes/Main")) {
-    std::fprintf(stderr, "race_frame_figures: the main scene did not load\n");
-    return 1;
-  }
+  if (!LoadMainScene(scene)) return 1;
   auto& races = scene.GetOrAddSystem<game::AutopilotRaces>();
   game::AutopilotRaces::Options options;
   options.races = 2;
@@ -237,12 +242,7 @@ int EffectsFrames() {
   auto window = OpenWindow();
   if (!window) return 1;
   Scene scene;
-  Scene::SetActive(&scene);
-  RenderSystem::Of(scene);
-  if (!LoadSceneFile(scene, "Scenes/Main")) {
-    std::fprintf(stderr, "race_frame_figures: the main scene did not load\n");
-    return 1;
-  }
+  if (!LoadMainScene(scene)) return 1;
   auto& races = scene.GetOrAddSystem<game::AutopilotRaces>();
   races.Configure(game::Autopilot::Make("aim", 1), game::AutopilotRaces::Options{});
   for (int i = 0; i < 60 * 120 && !MidFlight(); ++i) scene.Tick(Time::kTickSeconds, false);

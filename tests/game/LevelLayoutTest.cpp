@@ -63,6 +63,28 @@ class LevelLayoutTest : public LevelWorldTest {
   LevelData level;
   LevelNode* node = nullptr;
   LevelConstructor* constructor = MakeConstructor();
+
+  // A level with enough coins to be placed over several frames: two rings on
+  // each node, twenty coins a ring. Returns how many coins it holds in all.
+  int LayOutManyCoins() {
+    LevelManager::settings.gameplaySettings.coinCountByBoost = 20;
+    LevelManager::settings.gameplaySettings.coinOffsetDistance = 0.5f;
+    auto& models = LevelManager::settings.gameplayModels;
+    models.boostRingModel = MakeTemplate<BoostRingBehaviour>("Ring");
+    models.coinModel = MakeTemplate<CoinBehaviour>("Coin");
+    level.nodes.clear();
+    AddNode(MakeNodeTemplate("Two Rings", {{-2, 20, 1}, {12, 30, 0}}));
+    return 3 * 3 * 2 * 20;  // lines, nodes, rings on each, coins a ring
+  }
+
+  // Coins standing under the collectables' holder (the ones a rebuild has
+  // removed are not counted).
+  int CoinsPlaced() {
+    int n = 0;
+    for (const auto& t : constructor->collectableHolder->transform().children())
+      if (!t->gameObject().IsDestroyed() && t->gameObject().GetComponent<CoinBehaviour>()) ++n;
+    return n;
+  }
 };
 
 TEST_F(LevelLayoutTest, NodesStandAtTheirTimesTimesTheBaseSpeedOnEveryLine) {
@@ -188,31 +210,18 @@ TEST_F(LevelLayoutTest, RingsHangOnTheRingPointsAndCoinsTrailThem) {
 // A long level's coins come a slice at a frame, the first inside the build;
 // a rebuild while they come starts over, with none of the old level's left.
 TEST_F(LevelLayoutTest, ManyCoinsArePlacedOverTheNextFramesAndARebuildStartsOver) {
-  LevelManager::settings.gameplaySettings.coinCountByBoost = 20;
-  LevelManager::settings.gameplaySettings.coinOffsetDistance = 0.5f;
-  auto& models = LevelManager::settings.gameplayModels;
-  models.boostRingModel = MakeTemplate<BoostRingBehaviour>("Ring");
-  models.coinModel = MakeTemplate<CoinBehaviour>("Coin");
-  level.nodes.clear();
-  AddNode(MakeNodeTemplate("Two Rings", {{-2, 20, 1}, {12, 30, 0}}));
-  auto coins = [&] {
-    int n = 0;
-    for (const auto& t : constructor->collectableHolder->transform().children())
-      if (!t->gameObject().IsDestroyed() && t->gameObject().GetComponent<CoinBehaviour>()) ++n;
-    return n;
-  };
-  const int all = 3 * 3 * 2 * 20;  // lines, nodes, rings on each, coins a ring
+  const int all = LayOutManyCoins();
   Build();
   EXPECT_TRUE(constructor->IsPlacingCoins());
-  const int first = coins();
+  const int first = CoinsPlaced();
   EXPECT_GT(first, 0);
   EXPECT_LT(first, all);
   Tick();
-  EXPECT_GT(coins(), first);
+  EXPECT_GT(CoinsPlaced(), first);
   Build();  // again, before the first build's coins are all out
   Tick(10);
   EXPECT_FALSE(constructor->IsPlacingCoins());
-  EXPECT_EQ(coins(), all);
+  EXPECT_EQ(CoinsPlaced(), all);
 }
 
 // Builds the level from inside a tick's updates, as the game's buttons do.
@@ -228,26 +237,13 @@ class BuildButton : public Component {
 // A build pressed from a frame's updates places one slice of coins in that
 // frame and one slice in each frame after it, never two in one frame.
 TEST_F(LevelLayoutTest, CoinsComeOneSliceAFrameFromABuildInsideAFrame) {
-  LevelManager::settings.gameplaySettings.coinCountByBoost = 20;
-  LevelManager::settings.gameplaySettings.coinOffsetDistance = 0.5f;
-  auto& models = LevelManager::settings.gameplayModels;
-  models.boostRingModel = MakeTemplate<BoostRingBehaviour>("Ring");
-  models.coinModel = MakeTemplate<CoinBehaviour>("Coin");
-  level.nodes.clear();
-  AddNode(MakeNodeTemplate("Two Rings", {{-2, 20, 1}, {12, 30, 0}}));
-  auto coins = [&] {
-    int n = 0;
-    for (const auto& t : constructor->collectableHolder->transform().children())
-      if (t->gameObject().GetComponent<CoinBehaviour>()) ++n;
-    return n;
-  };
-  const int all = 3 * 3 * 2 * 20;  // lines, nodes, rings on each, coins a ring
+  const int all = LayOutManyCoins();
   auto* button = scene.CreateObject("Button")->AddComponent<BuildButton>();
   button->build = [&] { Build(); };
   std::vector<int> perFrame;
   for (int i = 0; i < 8; ++i) {
     Tick();
-    perFrame.push_back(coins());
+    perFrame.push_back(CoinsPlaced());
   }
   EXPECT_EQ(perFrame, (std::vector<int>{60, 120, 180, 240, 300, 360, 360, 360}));
   EXPECT_EQ(perFrame.back(), all);
