@@ -37,6 +37,10 @@ PhysicsWorld::Impl::Impl() {
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   // Static trees are rebuilt only as objects move; no background reshaping.
   broadphase.m_fupdates = 0;
+  // A moving proxy's box reaches ahead of it by twice its half size along
+  // its motion, so racers leave their boxes (and search for new pairs) every
+  // few steps instead of every step.
+  broadphase.m_prediction = 2.0f;
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(gravity));
   world.getDispatchInfo().m_useContinuous = true;
