@@ -208,7 +208,7 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
     if (!pilot) return 2;
     StaticState::ResetAll();  // a fresh profile in memory for each player
     int bought = 0, firstUpgrade = 0, racesPlayed = 0, stall = 0, run = 0, wins = 0;
-    int32_t runLevel = -1;
+    int32_t runLevel = -1, stallLevel = -1;
     game::AutopilotRaces::Options raceOptions;
     raceOptions.races = options.races;
     raceOptions.beforeRace = [&] {
@@ -227,15 +227,27 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
         runLevel = r.level;
         run = 1;
       }
-      stall = std::max(stall, run);
+      if (run > stall) {
+        stall = run;
+        stallLevel = runLevel;
+      }
+      // UPDRAFT_COHORT_TRACE=1: a line per race on stderr (its level and
+      // result, the profile after it), to see where and why players stall.
+      if (const char* trace = std::getenv("UPDRAFT_COHORT_TRACE"); trace && *trace) {
+        const game::UserData& u = game::GameManager::User();
+        fmt::print(stderr, "trace player={} race={} level={} placing={} crashed={} gold={} speed={} boost={} offline={}\n", k,
+                   racesPlayed, r.level, r.placing, r.crashed ? 1 : 0, u.gold, u.upgradeData.speedLevel,
+                   u.upgradeData.boostLevel, u.upgradeData.offlineEarningLevel);
+      }
       if (!r.crashed && r.placing == 0) ++wins;
     };
     const int code = PlayRaces(options.scene, seed, std::move(pilot), raceOptions, "", onRace, nullptr);
     if (code != 0) return code;
     const game::UserData& user = game::GameManager::User();
-    fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} wins={} first_upgrade={}\n",
+    fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} stall_level={} wins={} "
+               "first_upgrade={}\n",
                k, user.level, user.gold, bought, user.upgradeData.speedLevel, user.upgradeData.boostLevel,
-               user.upgradeData.offlineEarningLevel, stall, wins, firstUpgrade);
+               user.upgradeData.offlineEarningLevel, stall, stallLevel, wins, firstUpgrade);
     std::fflush(out);
     levels.push_back(user.level);
     golds.push_back(user.gold);

@@ -135,6 +135,21 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 // ---------------------------------------------------------------------------
+// The broadphase. A body with no solid collider (say, one that only carries
+// triggers) passes the filter with nothing, so looking for its pairs when it
+// moves finds none; it still moves in the trees exactly as any other proxy
+// does (rays and sweeps meet it there, and the trees keep their shape).
+// ---------------------------------------------------------------------------
+class Broadphase : public btDbvtBroadphase {
+ public:
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+
+ private:
+  void MoveWithoutPairs(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+};
+
+// ---------------------------------------------------------------------------
 // The dynamics world, with continuous detection of our own for fast bodies
 // (FastBodySweep.cpp).
 // ---------------------------------------------------------------------------
@@ -198,7 +213,7 @@ struct ContactEvent {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;

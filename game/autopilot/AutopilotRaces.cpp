@@ -363,6 +363,8 @@ bool AutopilotRaces::Tap(Scene& scene, Button* button) {
 // The offline-earnings popup, when it is up over the home screen: collected
 // first, as a returning player does, so the run's tap reaches the race.
 bool AutopilotRaces::CollectOfflineEarnings(Scene& scene) {
+  // Nearly always no popup: that answer needs no walk of the whole scene.
+  if (!OfflineEarningController::AnyPopupShownIn(scene)) return false;
   for (OfflineEarningController* c : scene.FindObjectsOfType<OfflineEarningController>()) {
     const Animator* popup = c->screenContent.get();
     if (!c->isActiveAndEnabled() || !popup || !popup->GetBool("Enable")) continue;

@@ -1,6 +1,9 @@
 #include "game/progression/OfflineEarningController.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/Clock.h"
@@ -22,6 +25,28 @@ StaticReset reset_([] {
   OfflineEarningController::uncollectedTime = 0;
 });
 }  // namespace
+
+std::vector<const OfflineEarningController*>& OfflineEarningController::Live() {
+  static std::vector<const OfflineEarningController*> live;
+  return live;
+}
+
+OfflineEarningController::OfflineEarningController() { Live().push_back(this); }
+
+OfflineEarningController::~OfflineEarningController() { std::erase(Live(), this); }
+
+bool OfflineEarningController::AnyPopupShownIn(const Scene& scene) {
+  for (const OfflineEarningController* c : Live()) {
+    // What a walk of the scene would skip: other scenes, removed objects
+    // (until the end of the frame), inactive ones.
+    if (!c->isActiveAndEnabled() || c->IsDestroyed()) continue;
+    const GameObject& o = c->gameObject();
+    if (&o.scene() != &scene || o.IsDestroyed() || !o.activeInHierarchy()) continue;
+    const Animator* popup = c->screenContent.get();
+    if (popup && popup->GetBool("Enable")) return true;
+  }
+  return false;
+}
 
 void OfflineEarningController::Visit(FieldVisitor& v) {
   Field(v, "screenContent", screenContent);

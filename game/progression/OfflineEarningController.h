@@ -9,12 +9,14 @@
 // every logout, so an app killed without a logout never pays one absence
 // twice: at worst the time since the last anchor counts as away.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
 namespace updraft {
 class Animator;
+class Scene;
 class Button;
 class Text;
 }  // namespace updraft
@@ -37,6 +39,14 @@ class OfflineEarningController : public Component {
   static bool connected;
   static double uncollectedTime;
 
+  OfflineEarningController();
+  ~OfflineEarningController() override;
+
+  // Whether a controller of `scene`, active and enabled, shows its popup
+  // now. Looks only at the live controllers (a handful), not the scene:
+  // whoever waits for a popup can ask it every frame.
+  static bool AnyPopupShownIn(const Scene& scene);
+
   void Visit(FieldVisitor& v) override;
   void Start() override { Login(); }
   void OnApplicationPause(bool paused) override { paused ? Logout() : Login(); }
@@ -49,6 +59,7 @@ class OfflineEarningController : public Component {
   void SetEarningPopup(bool state);
 
  private:
+  static std::vector<const OfflineEarningController*>& Live();
   void Collect(int earningReward);
   // Stores (now, `accumulated`).
   static void SaveDate(double accumulated);

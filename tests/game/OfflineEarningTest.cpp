@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -222,6 +223,60 @@ TEST_F(OfflineEarningTest, TimeZonesDoNotMatterAndAnUnreadableDateCountsAsNoGap)
   c->Logout();
   c->Login();
   EXPECT_DOUBLE_EQ(OfflineEarningController::uncollectedTime, 40.0);
+}
+
+// The autopilot asks every idle frame whether a popup waits to be collected;
+// the live list it asks must say what a walk of the scene says.
+TEST_F(OfflineEarningTest, APopupShownIsFoundAsAWalkOfTheSceneFindsIt) {
+  auto walk = [this] {
+    for (OfflineEarningController* c : scene.FindObjectsOfType<OfflineEarningController>())
+      if (c->isActiveAndEnabled() && c->screenContent && c->screenContent->GetBool("Enable")) return true;
+    return false;
+  };
+  EXPECT_FALSE(OfflineEarningController::AnyPopupShownIn(scene)) << "no controller";
+  auto* a = MakeController();
+  auto* b = MakeController();
+  b->screenContent = nullptr;  // a popup without its content shows nothing
+  b->SetEarningPopup(true);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    bool shown;
+  } steps[] = {
+      {"hidden", [] {}, false},
+      {"shown", [&] { a->SetEarningPopup(true); }, true},
+      {"controller off", [&] { a->SetEnabled(false); }, false},
+      {"controller on", [&] { a->SetEnabled(true); }, true},
+      {"object inactive", [&] { a->gameObject().SetActive(false); }, false},
+      {"object active", [&] { a->gameObject().SetActive(true); }, true},
+      {"hidden again", [&] { a->SetEarningPopup(false); }, false},
+      {"shown, then removed", [&] {
+         a->SetEarningPopup(true);
+         scene.Destroy(&a->gameObject());
+       }, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    EXPECT_EQ(OfflineEarningController::AnyPopupShownIn(scene), s.shown);
+    EXPECT_EQ(walk(), s.shown);
+  }
+  {
+    // A popup shown in another scene is not this one's, and leaves no trace
+    // once that scene is gone.
+    Scene other;
+    GameObject* o = other.CreateObject("Other Popup");
+    auto* animator = o->AddComponent<Animator>();
+    animator->SetController(enable);
+    auto* c = o->AddComponent<OfflineEarningController>();
+    c->screenContent = animator;
+    c->SetEarningPopup(true);
+    EXPECT_TRUE(OfflineEarningController::AnyPopupShownIn(other));
+    EXPECT_FALSE(OfflineEarningController::AnyPopupShownIn(scene));
+  }
+  auto* d = MakeController();
+  d->SetEarningPopup(true);
+  EXPECT_TRUE(OfflineEarningController::AnyPopupShownIn(scene)) << "a new controller counts";
 }
 
 }  // namespace
