@@ -22,12 +22,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 #include "engine/io/SceneFile.h"
 #include "engine/platform/AppLoop.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/SdlRumbleVibrator.h"
+#include "engine/platform/StartupReveal.h"
 #include "engine/platform/Window.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/BrowserVibrator.h"
@@ -93,7 +95,9 @@ void Usage(std::FILE* out = stderr) {
                "                        takes event batches) instead of the settings' endpoint\n"
                "  --report-first-frame  print \"first-frame\" once the first frame with the scene's\n"
                "                        screens on it is shown (the home screen fades in from the\n"
-               "                        frame after the first; a scene without screens: its first)\n"
+               "                        frame after the first; a scene without screens: its first),\n"
+               "                        and \"world-frame\" once the 3D world is shown whole behind\n"
+               "                        them (it fades in from the sky's colour after the screens)\n"
                "  --verbose             print the log's information lines too\n"
                "  --help                show this text\n");
 }
@@ -228,9 +232,11 @@ int main(int argc, char** argv) {
   if (!o.script.empty() && !window::AddScriptedPointer(scene, o.script)) return 2;
   if (!LoadSceneFile(scene, path)) Log::Error("updraft: scene {} did not load fully", path);
 
+  // The screens first, the world fading in behind them (StartupReveal.h).
+  StartupReveal reveal(scene);
   AppLoop loop(scene, window.get());
   loop.SetShowStats(o.stats);
-  bool first = true, shotOk = true;
+  bool first = true, worldFirst = true, shotOk = true;
   int frame = 0;
 #ifdef __EMSCRIPTEN__
   window::AddPageProbe(scene);
@@ -263,13 +269,19 @@ int main(int argc, char** argv) {
     // Start-up ends when the player sees the game, screens included: the
     // home screen draws nothing on the first frame, as it fades in.
     const UISystem* ui = scene.GetSystem<UISystem>();
-    if (first && frame > 0 && (!ui || ui->drawList().quadCount() > 0)) {
-      first = false;
+    const bool screensDrew = frame > 0 && (!ui || ui->screenQuadCount() > 0);
+    if (loop.ticksLastFrame() > 0) reveal.AfterFrame(loop.ticksLastFrame() * Time::kTickSeconds, screensDrew);
+    auto report = [&](bool& pending, bool now, const char* line) {
+      if (!pending || !now) return;
+      pending = false;
       if (o.reportFirstFrame) {
-        std::printf("first-frame\n");
+        std::printf("%s\n", line);
         std::fflush(stdout);
       }
-    }
+    };
+    report(first, screensDrew, "first-frame");
+    // ... and the world behind them, drawn whole with no veil over it.
+    report(worldFirst, frame > 0 && reveal.worldWhole(), "world-frame");
     if (o.stats) {
       double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (t - lastPrint >= 1.0) {

@@ -44,6 +44,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
+#include "bench/common/FixedRaceClock.h"
 #include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
@@ -71,14 +72,6 @@ double CpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
-class FixedClock : public ClockSource {
- public:
-  int64_t NowTicks() override {
-    return updraft::Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0}) +
-           static_cast<int64_t>(static_cast<double>(Time::time()) * updraft::Clock::kTicksPerSecond);
-  }
-};
-
 // A fresh game with the main scene loaded, the player at `level` on a new
 // profile.
 std::unique_ptr<Scene> FreshGame(int level) {
@@ -88,7 +81,7 @@ std::unique_ptr<Scene> FreshGame(int level) {
   PreferenceStore::SetDataDir(data.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
-  updraft::Clock::Set(std::make_shared<FixedClock>());
+  updraft::Clock::Set(std::make_shared<bench::FixedRaceClock>());
   game::GameManager::User().level = level;
   auto scene = std::make_unique<Scene>();
   Scene::SetActive(scene.get());

@@ -55,6 +55,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/Time.h"
+#include "bench/common/FixedRaceClock.h"
 #include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
@@ -79,14 +80,6 @@ namespace {
 // The level measured; BENCH_PROFILE_LEVEL=N measures level N instead.
 const int kLevel = std::getenv("BENCH_PROFILE_LEVEL") ? std::atoi(std::getenv("BENCH_PROFILE_LEVEL")) : 3;
 
-class FixedClock : public ClockSource {
- public:
-  int64_t NowTicks() override {
-    return updraft::Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0}) +
-           static_cast<int64_t>(static_cast<double>(Time::time()) * updraft::Clock::kTicksPerSecond);
-  }
-};
-
 // A fresh game with the main scene loaded, every level `stretch` times its
 // authored length, on a new profile (a data folder of its own, emptied).
 std::unique_ptr<Scene> FreshGame(float stretch, int level = kLevel) {
@@ -96,7 +89,7 @@ std::unique_ptr<Scene> FreshGame(float stretch, int level = kLevel) {
   PreferenceStore::SetDataDir(data.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
-  updraft::Clock::Set(std::make_shared<FixedClock>());
+  updraft::Clock::Set(std::make_shared<bench::FixedRaceClock>());
   game::GameManager::User().level = level;
   game::LevelManager::Initialize(false);
   if (game::LevelManager::levels)

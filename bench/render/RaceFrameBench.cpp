@@ -40,6 +40,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "bench/common/FixedRaceClock.h"
 #include "engine/io/Clock.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/SceneFile.h"
@@ -82,16 +83,6 @@ std::unique_ptr<Window> OpenWindow() {
   return window;
 }
 
-// The game's own clock reads the race's time from a fixed date, so that the
-// same race is flown whenever the benchmark runs.
-class FixedClock : public ClockSource {
- public:
-  int64_t NowTicks() override {
-    return updraft::Clock::ToTicks(DateTime{2026, 1, 1, 12, 0, 0, 0}) +
-           static_cast<int64_t>(static_cast<double>(Time::time()) * updraft::Clock::kTicksPerSecond);
-  }
-};
-
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
@@ -119,7 +110,7 @@ int RaceFrames(float stretch) {
   PreferenceStore::SetDataDir(dataDir.string());
   game::PrepareGameRuntime();
   Random::InitState(7);
-  updraft::Clock::Set(std::make_shared<FixedClock>());
+  updraft::Clock::Set(std::make_shared<bench::FixedRaceClock>());
   game::GameManager::User().level = 3;
   game::LevelManager::Initialize(false);
   if (game::LevelManager::levels)

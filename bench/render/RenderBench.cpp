@@ -6,6 +6,9 @@
 //                         the main scene with its home screen on it, in a new
 //                         player's data folder, the driver's shader cache warm
 //   app.startup_ms.cold   the same with an empty shader cache (a first launch)
+//   app.startup_ms.world  (.world.cold) to the first frame with the 3D world
+//                         shown whole behind the home screen, no veil over it
+//                         (the world fades in after the screens show)
 //   app.startup_ms.bare_window  the same for a scene of one camera: process,
 //                         libraries, window, context and a cleared frame
 //   app.peak_rss_mb       peak resident memory of updraft over 300 frames
@@ -206,27 +209,32 @@ pid_t Spawn(const std::vector<std::string>& args, int& out, const std::vector<st
 // One start of the game in a throwaway data folder (a new player: no saved
 // profile, nothing in the player's real folder touched): milliseconds from
 // the spawn to its "first-frame" line, the first frame with the screens on
-// it (see updraft --help), or -1.
-double StartOnce(std::vector<std::string> args, const std::vector<std::string>& env) {
+// it, and to its "world-frame" line, the first with the world shown whole
+// behind them (see updraft --help); -1 where not seen.
+struct StartTimes {
+  double first = -1, world = -1;
+};
+StartTimes StartOnce(std::vector<std::string> args, const std::vector<std::string>& env) {
   TempDir data("updraft-startup-data");
-  if (data.path.empty()) return -1;
-  args.insert(args.end(), {"--frames", "10", "--hidden", "--report-first-frame", "--data-dir", data.path.string()});
+  if (data.path.empty()) return {};
+  args.insert(args.end(), {"--frames", "40", "--hidden", "--report-first-frame", "--data-dir", data.path.string()});
   int out = -1;
   auto t0 = Clock::now();
   pid_t pid = Spawn(args, out, env);
-  if (pid < 0) return -1;
+  if (pid < 0) return {};
   std::string text;
   char buf[256];
-  double ms = -1;
+  StartTimes t;
   ssize_t got;
   while ((got = read(out, buf, sizeof buf)) > 0) {
     text.append(buf, static_cast<size_t>(got));
-    if (ms < 0 && text.find("first-frame") != std::string::npos) ms = Ms(Clock::now() - t0);
+    if (t.first < 0 && text.find("first-frame") != std::string::npos) t.first = Ms(Clock::now() - t0);
+    if (t.world < 0 && text.find("world-frame") != std::string::npos) t.world = Ms(Clock::now() - t0);
   }
   close(out);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : StartTimes{};
 }
 
 double Median(std::vector<double> v) {
@@ -242,7 +250,7 @@ double Median(std::vector<double> v) {
 // floor every start pays: process, libraries, window, context). Runs are
 // interleaved so that a busy machine weighs on all three alike.
 struct Startup {
-  double warm = -1, cold = -1, bare = -1;
+  double warm = -1, cold = -1, bare = -1, warmWorld = -1, coldWorld = -1;
 };
 Startup StartupMs() {
   TempDir warmCache("updraft-startup-cache"), bareAssets("updraft-startup-bare");
@@ -258,14 +266,18 @@ Startup StartupMs() {
   }
   const std::string warmEnv = "MESA_SHADER_CACHE_DIR=" + warmCache.path.string();
   StartOnce({}, {warmEnv});  // fills the warm cache
-  std::vector<double> warm, cold, bare;
+  std::vector<double> warm, cold, bare, warmWorld, coldWorld;
   for (int i = 0; i < 7; ++i) {
-    warm.push_back(StartOnce({}, {warmEnv}));
+    StartTimes w = StartOnce({}, {warmEnv});
     TempDir coldCache("updraft-startup-cold");
-    cold.push_back(StartOnce({}, {"MESA_SHADER_CACHE_DIR=" + coldCache.path.string()}));
-    bare.push_back(StartOnce({"--scene", "Bare"}, {warmEnv, "UPDRAFT_ASSETS=" + bareAssets.path.string()}));
+    StartTimes c = StartOnce({}, {"MESA_SHADER_CACHE_DIR=" + coldCache.path.string()});
+    bare.push_back(StartOnce({"--scene", "Bare"}, {warmEnv, "UPDRAFT_ASSETS=" + bareAssets.path.string()}).first);
+    warm.push_back(w.first);
+    warmWorld.push_back(w.world);
+    cold.push_back(c.first);
+    coldWorld.push_back(c.world);
   }
-  return {Median(warm), Median(cold), Median(bare)};
+  return {Median(warm), Median(cold), Median(bare), Median(warmWorld), Median(coldWorld)};
 }
 
 double PeakRssMb() {
@@ -301,6 +313,8 @@ int main() {
   Startup st = StartupMs();
   std::printf("app.startup_ms %.1f ms\n", st.warm);
   std::printf("app.startup_ms.cold %.1f ms\n", st.cold);
+  std::printf("app.startup_ms.world %.1f ms\n", st.warmWorld);
+  std::printf("app.startup_ms.world.cold %.1f ms\n", st.coldWorld);
   std::printf("app.startup_ms.bare_window %.1f ms\n", st.bare);
   std::printf("app.peak_rss_mb %.1f MB\n", PeakRssMb());
 #endif

@@ -369,7 +369,7 @@ void Scene::Sweep() {
     for (GameObject* go : doomed) {
       go->activeInHierarchy_ = false;
       Transform* parent = go->transform_.parent_;
-      go->transform_.parent_ = nullptr;
+      go->transform_.DropParent();
       if (parent && !parent->gameObject().swept_ && !parent->gameObject().sweepRoot_) {
         parent->gameObject().sweepRoot_ = true;  // listed once
         keptParents.push_back(parent);

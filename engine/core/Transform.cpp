@@ -11,6 +11,9 @@ namespace {
 // Never reset (StaticState): only whether it moved is ever read, and a reset
 // could make a moved counter read as unmoved.
 uint64_t g_watchedChangeCount = 0;
+// The stamp of the latest move of any transform. Never reset either: a
+// reset could make a moved transform read its old version again.
+uint64_t g_lastStamp = 0;
 }  // namespace
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -19,9 +22,11 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
+  if (watchedBelow_) AddWatchedAbove(-static_cast<int>(watchedBelow_));
   Detach();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  if (watchedBelow_) AddWatchedAbove(static_cast<int>(watchedBelow_));
   if (worldPositionStays) {
     if (parent_) {
       Quat pr = parent_->rotation();
@@ -46,6 +51,15 @@ void Transform::Detach() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+}
+
+void Transform::DropParent() {
+  if (watchedBelow_) AddWatchedAbove(-static_cast<int>(watchedBelow_));
+  parent_ = nullptr;
+}
+
+void Transform::AddWatchedAbove(int delta) const {
+  for (Transform* p = parent_; p; p = p->parent_) p->watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(p->watchedBelow_) + delta);
 }
 
 int Transform::GetSiblingIndex() const {
@@ -94,20 +108,30 @@ Transform* Transform::root() {
 uint64_t Transform::watchedChangeCount() { return g_watchedChangeCount; }
 
 void Transform::Watch(bool on) const {
-  if (on) ++watchers_;
-  else if (watchers_ > 0) --watchers_;
+  if (on) {
+    ++watchers_;
+  } else if (watchers_ > 0) {
+    --watchers_;
+  } else {
+    return;
+  }
+  const int delta = on ? 1 : -1;
+  watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(watchedBelow_) + delta);
+  AddWatchedAbove(delta);
 }
 
 void Transform::MarkDirty() {
-  ++version_;
-  if (watchers_) ++g_watchedChangeCount;
-  if (dirty_) {
-    // Children of a dirty transform are dirty already; still bump versions.
-    for (auto* c : children_) c->MarkDirty();
-    return;
-  }
+  stamp_ = ++g_lastStamp;
+  if (watchedBelow_) ++g_watchedChangeCount;
+  MarkWorldDirty();
+}
+
+// A dirty transform's children are all dirty already (a child refreshes its
+// parent before itself), so the walk stops at the first dirty one.
+void Transform::MarkWorldDirty() const {
+  if (dirty_) return;
   dirty_ = true;
-  for (auto* c : children_) c->MarkDirty();
+  for (auto* c : children_) c->MarkWorldDirty();
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

@@ -63,9 +63,16 @@ class Transform : public Object {
   Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
   Vec3 InverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
-  // Bumped whenever the world pose may have changed; lets physics and the
-  // renderer skip transforms that did not move.
-  uint32_t version() const { return version_; }
+  // Changes whenever the world pose may have changed; lets physics and the
+  // renderer skip transforms that did not move. A move stamps only the
+  // transform moved (from one counter for all of them, so a later stamp is
+  // always larger); the version is the latest stamp on the way up to the
+  // root, so a move above reaches every transform below it without a walk.
+  uint32_t version() const {
+    uint64_t v = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) v = v < p->stamp_ ? p->stamp_ : v;
+    return static_cast<uint32_t>(v);
+  }
   // A watched transform (physics watches those of static colliders) counts
   // its changes, and its parents' that move it, in watchedChangeCount():
   // when that has not moved, no watched version() has either, so a scan for
@@ -76,8 +83,15 @@ class Transform : public Object {
  private:
   friend class GameObject;
   friend class Scene;
+  // This transform moved (or changed parent): stamps it and marks its world
+  // values, and those of everything below, for recomputing.
   void MarkDirty();
+  void MarkWorldDirty() const;
   void Detach();
+  // Off its parent without a move, for an object being removed: only the
+  // watch counts above it are kept right.
+  void DropParent();
+  void AddWatchedAbove(int delta) const;
   void Refresh() const;
 
   GameObject* owner_;
@@ -92,7 +106,10 @@ class Transform : public Object {
   mutable bool dirty_ = true;
   mutable bool inverseReady_ = false;  // inverse_ is world_'s
   mutable uint16_t watchers_ = 0;  // bookkeeping, not pose
-  uint32_t version_ = 0;  // last, where physics prefetches it
+  // Watchers on this transform and below it: a move here counts in
+  // watchedChangeCount() when this is not zero.
+  mutable uint32_t watchedBelow_ = 0;
+  uint64_t stamp_ = 0;  // last, where physics prefetches it
 };
 
 }  // namespace updraft

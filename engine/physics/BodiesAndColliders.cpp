@@ -364,9 +364,9 @@ void PhysicsWorld::Impl::RefreshStatics(Impl& w, PhysicsWorld* self) {
   StaticEntry* e = w.statics.data();
   const size_t n = w.statics.size();
   for (size_t i = 0; i < n; ++i) {
-    // version() sits at the end of a Transform; fetch that line ahead (only
-    // a hint: wrong guesses cost nothing but time).
-    if (i + 16 < n) __builtin_prefetch(reinterpret_cast<const char*>(e[i + 16].transform) + sizeof(Transform) - 4);
+    // version() starts from the stamp at the end of a Transform; fetch that
+    // line ahead (only a hint: wrong guesses cost nothing but time).
+    if (i + 16 < n) __builtin_prefetch(reinterpret_cast<const char*>(e[i + 16].transform) + sizeof(Transform) - 8);
     const uint32_t v = e[i].transform->version();
     if (v == e[i].version) continue;
     e[i].version = v;

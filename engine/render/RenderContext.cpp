@@ -12,7 +12,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/ImageIO.h"
+#include "engine/render/Lighting.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -102,6 +104,12 @@ Camera* RenderSystem::ViewCamera(Scene& scene) const {
   for (Camera* c : Camera::allCameras())
     if (&c->gameObject().scene() == &scene) return c;
   return nullptr;
+}
+
+Color RenderSystem::BackdropColor(const Camera* camera) {
+  if (Material* sky = RenderSettings::skybox.get(); sky && sky->shaderKind() == ShaderKind::SkyGradient)
+    return sky->HasColor("_HorizonColor") ? sky->GetColor("_HorizonColor") : Color(0.8f, 0.9f, 1, 1);
+  return camera ? camera->backgroundColor : Color(0, 0, 0, 1);
 }
 
 void RenderSystem::Render(Scene& scene) {

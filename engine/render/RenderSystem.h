@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneSystem.h"
 
@@ -78,6 +79,17 @@ class RenderSystem : public SceneSystem {
   // Frames drawn with a context attached.
   int64_t framesDrawn() const { return framesDrawn_; }
 
+  // Whether frames show the 3D world (on by default). Off, a frame is only
+  // cleared to the backdrop colour: no mesh, sky or effect is drawn and so no
+  // shader of theirs is readied, which is how a start shows its first screens
+  // before the world's programs are built.
+  void SetWorldShown(bool on) { worldShown_ = on; }
+  bool worldShown() const { return worldShown_; }
+  // The one colour that stands for the world behind the screens while it is
+  // not shown (and veils it as it comes in): the horizon of the scene's
+  // gradient sky, else the camera's background colour.
+  static Color BackdropColor(const Camera* camera);
+
   // Whether particles are simulated and trails sampled each tick (on by
   // default, headless too), and motion that is only seen (a coin's spin, the
   // camera's framing, the backdrop following it, the leader's crown) is made. A run that will never draw a frame (the headless simulator's races)
@@ -112,6 +124,7 @@ class RenderSystem : public SceneSystem {
   std::vector<ParticleSystem*> particles_;
   RenderStats stats_;
   int64_t framesDrawn_ = 0;
+  bool worldShown_ = true;
 };
 
 }  // namespace updraft

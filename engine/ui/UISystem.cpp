@@ -100,6 +100,12 @@ void UISystem::RaycastAll(Vec2 p, std::vector<RaycastResult>& out) {
 
 const UIDrawList& UISystem::BuildDrawList() {
   list_.Clear();
+  veilQuads_ = 0;
+  if (veil_.a > 0.0f) {
+    const Vec2 screen = ScreenSize();
+    list_.AddShape(UIRect{Vec2(0.0f), screen}, 0.0f, Color(Vec3(veil_), std::min(veil_.a, 1.0f)));
+    veilQuads_ = list_.quadCount();
+  }
   for (const UIElement& e : elements_) e.graphic->Populate(list_, *e.rect, e.alpha);
   return list_;
 }

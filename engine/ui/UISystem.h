@@ -66,6 +66,13 @@ class UISystem : public SceneSystem {
   // The vertex list of the last layout.
   const UIDrawList& BuildDrawList();
   const UIDrawList& drawList() const { return list_; }
+  // A veil of one colour over the whole screen, under every canvas (alpha
+  // 0, the default: none): what a start fades the world in from. It is drawn
+  // but never hit.
+  void SetVeil(Color c) { veil_ = c; }
+  Color veil() const { return veil_; }
+  // Quads of the last list that the canvases drew (the veil's not counted).
+  size_t screenQuadCount() const { return list_.quadCount() - veilQuads_; }
   const std::vector<UIElement>& elements() const { return elements_; }
   // Draws the last vertex list with GL over the current viewport; false
   // (doing nothing) without a context.
@@ -78,6 +85,8 @@ class UISystem : public SceneSystem {
   std::vector<Canvas*> roots_;
   std::vector<UIElement> elements_;
   UIDrawList list_;
+  Color veil_{0.0f};
+  size_t veilQuads_ = 0;
   std::optional<Vec2> screen_;
   std::unique_ptr<UIRenderer> renderer_;
   bool noContextLogged_ = false;

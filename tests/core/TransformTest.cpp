@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <vector>
 
 #include "Probe.h"
 #include "engine/core/Log.h"
@@ -93,6 +96,103 @@ TEST_F(TransformTest, VersionChangesWithAnyMoveAboveOrHere) {
   uint32_t va = a->transform().version();
   b->transform().SetLocalScale(Vec3(3));
   EXPECT_EQ(a->transform().version(), va);
+}
+
+// A long run of moves, re-parentings and reads on a small tree, checked
+// against world poses worked out from the local values alone and against a
+// record of which transforms moved (here or above) since each was last read.
+TEST_F(TransformTest, WorldPosesAndVersionsFollowEveryMoveReadOrNot) {
+  constexpr int kNodes = 7;
+  std::vector<GameObject*> nodes;
+  for (int i = 0; i < kNodes; ++i)
+    nodes.push_back(scene.CreateObject("n" + std::to_string(i), i == 0 ? nullptr : &nodes[(i - 1) / 2]->transform()));
+  auto worldOf = [&](int i) {
+    Mat4 m(1.0f);
+    for (const Transform* t = &nodes[i]->transform(); t; t = t->parent())
+      m = glm::translate(Mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+          glm::scale(Mat4(1.0f), t->localScale()) * m;
+    return Vec3(m[3]);
+  };
+  std::vector<uint32_t> seen(kNodes);
+  std::vector<bool> moved(kNodes, false);
+  for (int i = 0; i < kNodes; ++i) seen[i] = nodes[i]->transform().version();
+  auto movedHereOrBelow = [&](int i) {
+    for (int j = 0; j < kNodes; ++j)
+      if (nodes[j]->transform().IsChildOf(&nodes[i]->transform())) moved[j] = true;
+  };
+  uint32_t rng = 12345;
+  auto next = [&](uint32_t n) {
+    rng = rng * 1664525u + 1013904223u;
+    return (rng >> 8) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int i = static_cast<int>(next(kNodes));
+    Transform& t = nodes[i]->transform();
+    switch (next(6)) {
+      case 0:
+        t.SetLocalPosition(Vec3(next(7), next(5), next(3)) - Vec3(3.0f));
+        movedHereOrBelow(i);
+        break;
+      case 1:
+        t.SetLocalRotation(math::Euler(float(next(360)), float(next(360)), 0.0f));
+        movedHereOrBelow(i);
+        break;
+      case 2: {
+        const int p = static_cast<int>(next(kNodes + 1));
+        Transform* parent = p == kNodes ? nullptr : &nodes[p]->transform();
+        if (parent != t.parent() && t.SetParent(parent, next(2) == 0)) movedHereOrBelow(i);
+        break;
+      }
+      default: {  // a read: the pose and whether it moved since the last read
+        SCOPED_TRACE("step " + std::to_string(step) + ", node " + std::to_string(i));
+        EXPECT_TRUE(Near(t.position(), worldOf(i)));
+        const uint32_t v = t.version();
+        if (moved[i]) EXPECT_NE(v, seen[i]);
+        else EXPECT_EQ(v, seen[i]);
+        seen[i] = v;
+        moved[i] = false;
+        break;
+      }
+    }
+  }
+}
+
+// Physics skips its scan of static colliders while watchedChangeCount()
+// stands still, so every move of a watched transform or of one above it must
+// move it, wherever the watched one has been re-parented to since.
+TEST_F(TransformTest, WatchedCountMovesWithEveryMoveAboveAWatchedTransform) {
+  GameObject* a = scene.CreateObject("a");
+  GameObject* b = scene.CreateObject("b", &a->transform());
+  GameObject* c = scene.CreateObject("c", &b->transform());
+  GameObject* d = scene.CreateObject("d");
+  auto counts = [](GameObject* go) {
+    const uint64_t before = Transform::watchedChangeCount();
+    go->transform().SetLocalPosition(go->transform().localPosition() + Vec3(1, 0, 0));
+    return Transform::watchedChangeCount() != before;
+  };
+  struct Case {
+    const char* when;
+    std::vector<GameObject*> moving, still;
+  };
+  c->transform().Watch(true);
+  const Case watchedC{"c watched under b", {a, b, c, a}, {d}};
+  for (GameObject* go : watchedC.moving) EXPECT_TRUE(counts(go)) << watchedC.when << ": " << go->name;
+  for (GameObject* go : watchedC.still) EXPECT_FALSE(counts(go)) << watchedC.when << ": " << go->name;
+  ASSERT_TRUE(c->transform().SetParent(&d->transform()));
+  for (GameObject* go : {d, c}) EXPECT_TRUE(counts(go)) << "c moved under d: " << go->name;
+  for (GameObject* go : {a, b}) EXPECT_FALSE(counts(go)) << "c moved under d: " << go->name;
+  // Two watches on one transform: it still counts after one of them ends.
+  c->transform().Watch(true);
+  c->transform().Watch(false);
+  EXPECT_TRUE(counts(d));
+  c->transform().Watch(false);
+  c->transform().Watch(false);  // one too many changes nothing
+  for (GameObject* go : {a, b, c, d}) EXPECT_FALSE(counts(go)) << "nothing watched: " << go->name;
+  b->transform().Watch(true);
+  EXPECT_TRUE(counts(a));
+  scene.Destroy(b);
+  scene.Tick(1.0f / 60.0f, false);
+  EXPECT_FALSE(counts(a)) << "the watched child was removed";
 }
 
 TEST_F(TransformTest, FindBySiblingNameAndPath) {

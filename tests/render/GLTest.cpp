@@ -323,6 +323,30 @@ struct Yard {
   }
 };
 
+// A world not shown is only the backdrop: the sky's horizon colour (else the
+// camera's background) everywhere, with nothing drawn.
+TEST_F(GL, AWorldNotShownIsTheBackdropColourAlone) {
+  Yard y;
+  auto sky = std::make_shared<Material>("Sky/Gradient");
+  sky->SetColor("_TopColor", Color(0.2f, 0.4f, 0.9f, 1));
+  sky->SetColor("_HorizonColor", Color(0.8f, 0.6f, 0.4f, 1));
+  for (bool withSky : {false, true}) {
+    SCOPED_TRACE(withSky);
+    RenderSettings::skybox = withSky ? sky : nullptr;
+    const Vec3 backdrop = withSky ? Vec3(0.8f, 0.6f, 0.4f) : Vec3(1, 0, 1);
+    RenderSystem& rs = RenderSystem::Of(y.s);
+    rs.SetWorldShown(false);
+    Image img = Frame(y.s);
+    EXPECT_EQ(rs.stats().drawCalls, 0);
+    for (Vec2 px : {Vec2(1, 1), Vec2(img.w / 2, img.h / 2), Screen(Vec3(3, 0.5f, 2)), Vec2(img.w - 2, img.h - 2)})
+      EXPECT_TRUE(Near(img.At(px), backdrop, 1.5f / 255.0f)) << px.x << "," << px.y;
+    rs.SetWorldShown(true);
+    img = Frame(y.s);
+    EXPECT_GT(rs.stats().drawCalls, 0);
+    EXPECT_FALSE(Near(img.At(Screen(Vec3(3, 0.5f, 2))), backdrop, 0.1f)) << "the cube in the open is drawn again";
+  }
+}
+
 TEST_F(GL, ShadowsDarkenWhatIsUnderACasterAndTheRestSkipsTheLookup) {
   Yard y;
   Image img = Frame(y.s);
