@@ -43,10 +43,6 @@ void UIManager::Start() {
   screenSub_ = OnChangeScreen.Subscribe(this, &UIManager::UpdateScreenContent);
   if (uiScreen == ScreenType::Unknown) {
     SetScreen(ScreenType::Home);
-    // The game opens on the home screen whole, with no fade in: it is the
-    // first thing the player sees while the world comes in behind it.
-    for (auto& s : screens)
-      if (UIScreenContent* content = s.get(); content && content->ScreenEnable()) content->FinishAnimation();
   } else {
     // A scene loaded again in the same run: the screen is already known, so
     // show its contents without announcing a change.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -26,22 +25,6 @@ bool UIScreen::GetAnimator(Animator*& anim) {
   if (!animator && screenContent) animator = screenContent->GetComponent<Animator>();
   anim = animator.get();
   return anim != nullptr;
-}
-
-void UIScreen::FinishAnimation() {
-  Animator* anim = nullptr;
-  if (!GetAnimator(anim)) return;
-  // A step takes at most one transition: a few steps reach the end of a
-  // short chain (hidden, showing, shown); a looping state ends it.
-  for (int i = 0; i < 8; ++i) {
-    const AnimatorStateInfo now = anim->GetCurrentStateInfo();
-    if (now.loop && !anim->IsInTransition() && i > 0) break;
-    const float left = anim->IsInTransition() ? anim->GetNextStateInfo().length
-                                              : std::max(now.length * (1.0f - now.normalizedTime), 0.0f);
-    anim->Step(left + 1e-4f);
-    const AnimatorStateInfo after = anim->GetCurrentStateInfo();
-    if (after.stateIndex == now.stateIndex && !anim->IsInTransition() && i > 0) break;
-  }
 }
 
 void UIScreen::SetInteractable(bool state) {

@@ -37,10 +37,6 @@ class UIScreen : public Component {
   void SetView(bool state, bool force);
   // The animator of screenContent, looked up once; false when there is none.
   bool GetAnimator(Animator*& anim);
-  // Plays the animation the content is in to its end at once, and on through
-  // what follows it without a condition: a screen shown this way is whole
-  // from its first frame (the home screen as the game opens).
-  void FinishAnimation();
 
   bool ScreenEnable() const { return screenEnable; }
   void SetScreenEnable(bool value) { screenEnable = value; }

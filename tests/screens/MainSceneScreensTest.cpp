@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/io/Clock.h"
 #include "engine/io/SceneFile.h"
-#include "engine/ui/Canvas.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/AutopilotRaces.h"
 #include "game/characters/CharacterBehaviour.h"
@@ -103,30 +102,6 @@ TEST_F(MainSceneScreens, ASecondGameInOneProcessHearsEachRaceOnce) {
   auto homes = scene->FindObjectsOfType<UIHomeScreen>();
   ASSERT_EQ(homes.size(), 1u);
   EXPECT_TRUE(homes.front()->ScreenEnable()) << "the reloaded home screen shows";
-}
-
-// The game opens on the home screen whole (no fade in), while a screen shown
-// later in the game still fades and grows in.
-TEST_F(MainSceneScreens, TheHomeScreenIsWholeOnTheFirstFrameAndFadesInLater) {
-  ASSERT_TRUE(LoadSceneFile(*scene, "Scenes/Main"));
-  Tick();
-  auto* home = Find<UIHomeScreen>();
-  ASSERT_TRUE(home && home->screenContent);
-  GameObject* content = home->screenContent.get();
-  auto* group = content->GetComponent<CanvasGroup>();
-  ASSERT_NE(group, nullptr) << "the content's animator fades a canvas group";
-  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
-  EXPECT_EQ(content->transform().localScale(), Vec3(1.0f));
-  home->SetView(false, false);
-  for (int i = 0; i < 30; ++i) Tick();
-  EXPECT_FLOAT_EQ(group->alpha, 0.0f) << "hidden";
-  home->SetView(true, false);
-  Tick();
-  Tick();
-  EXPECT_GT(group->alpha, 0.0f);
-  EXPECT_LT(group->alpha, 0.9f) << "shown again: it fades in";
-  for (int i = 0; i < 30; ++i) Tick();
-  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
 }
 
 }  // namespace
