@@ -144,9 +144,18 @@ class Broadphase : public btDbvtBroadphase {
  public:
   void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override;
+  // Proxies that stop moving settle into the resting tree one insertion at a
+  // time, each where it first fits, and removals leave their branches where
+  // they were: the tree grows lopsided and loose, and rays and sweeps cost
+  // more. Once a fifth of it has come or gone that way, it is rebuilt
+  // top-down.
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void RebuildTrees(int leafGroup);
 
  private:
   void MoveWithoutPairs(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+  int restingEdits_ = 0;   // leaves in or out of the resting tree since it was built
+  int restingLeaves_ = 0;  // its leaves after the last call
 };
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,9 @@ using namespace physics_detail;
 namespace {
 // Leaves a rebuilt broadphase tree gathers bottom-up at its twigs.
 constexpr int kTreeLeafGroup = 8;
+// Fewest leaves put into or taken out of the resting tree since it was built
+// that make it worth rebuilding.
+constexpr int kRestingEditsBeforeRebuild = 16;
 
 void NoProfileEnter(const char*) {}
 void NoProfileLeave() {}
@@ -82,6 +85,27 @@ void Broadphase::MoveWithoutPairs(btDbvtProxy* proxy, const btVector3& aabbMin, 
   if (to) to->links[0] = proxy;
   to = proxy;
   if (moved) m_needcleanup = true;
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  // Leaves that left the resting tree since the last call (moved again or
+  // removed), and the proxies of the stage that settles into it in this one.
+  const int left = std::max(0, restingLeaves_ - m_sets[1].m_leaves);
+  int settling = 0;
+  for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1]) ++settling;
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  restingEdits_ += left + settling;
+  restingLeaves_ = m_sets[1].m_leaves;
+  if (restingEdits_ >= std::max(kRestingEditsBeforeRebuild, restingLeaves_ / 5)) {
+    m_sets[1].optimizeTopDown(kTreeLeafGroup);
+    restingEdits_ = 0;
+  }
+}
+
+void Broadphase::RebuildTrees(int leafGroup) {
+  for (btDbvt& tree : m_sets) tree.optimizeTopDown(leafGroup);
+  restingEdits_ = 0;
+  restingLeaves_ = m_sets[1].m_leaves;
 }
 
 }  // namespace physics_detail
@@ -153,7 +177,7 @@ void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
     // Split top-down all the way to small groups: the stock rebuild pairs up
     // the last 128 leaves of every branch bottom-up, which costs the cube of
     // their count and was most of a level build's frame.
-    for (btDbvt& tree : w.broadphase.m_sets) tree.optimizeTopDown(kTreeLeafGroup);
+    w.broadphase.RebuildTrees(kTreeLeafGroup);
     w.treeGrowth = 0;
   }
   if (w.bodiesUnsorted) {
