@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/anim/AnimatedProperty.h"
@@ -24,6 +25,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+  SyncPose();  // a stopped animator leaves its last pose in place
   if (auto* sys = gameObject().scene().GetSystem<AnimationSystem>()) sys->Remove(this);
   wasDisabled_ = true;
 }
@@ -40,12 +42,14 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c) {
 void Animator::EnsureReady() {
   AnimatorController* c = controller.get();
   if (c == readyFor_) return;
+  SyncPose();
   readyFor_ = c;
   held_ = controller.shared();
   params_.clear();
   hooks_.clear();
   slots_.clear();
   trackSlots_.clear();
+  slotTracks_.clear();
   bound_ = started_ = false;
   current_ = next_ = -1;
   if (!c) return;
@@ -75,6 +79,7 @@ void Animator::ResetParameters() {
 }
 
 void Animator::Bind() {
+  SyncPose();
   bound_ = true;
   slots_.clear();
   trackSlots_.assign(readyFor_->states.size(), {});
@@ -115,10 +120,36 @@ void Animator::Bind() {
       map[k] = found;
     }
   }
+  // The other way round, for writing one slot at a time: the last track of a
+  // clip into a slot wins, as it does when a whole clip is sampled.
+  slotTracks_.assign(readyFor_->states.size(), std::vector<int>(slots_.size(), -1));
+  for (size_t s = 0; s < trackSlots_.size(); ++s)
+    for (size_t k = 0; k < trackSlots_[s].size(); ++k)
+      if (int si = trackSlots_[s][k]; si >= 0) slotTracks_[s][static_cast<size_t>(si)] = static_cast<int>(k);
+  // Posing on demand keeps one bit a slot: a state's slots, the float ones.
+  slotTargets_.clear();
+  targetSlots_.clear();
+  stateSlots_.assign(readyFor_->states.size(), 0);
+  floatSlots_ = 0;
+  pending_ = 0;
+  if (slots_.size() > kMaxDeferred) return;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& slot = slots_[i];
+    slotTargets_.push_back(slot.kind == SlotKind::Float ? nullptr : slot.transform.get());
+    if (slot.kind == SlotKind::Float) floatSlots_ |= uint64_t{1} << i;
+    if (const Transform* target = slotTargets_.back()) {
+      auto same = std::find_if(targetSlots_.begin(), targetSlots_.end(), [&](const auto& e) { return e.first == target; });
+      if (same == targetSlots_.end()) targetSlots_.emplace_back(target, uint64_t{1} << i);
+      else same->second |= uint64_t{1} << i;
+    }
+    for (size_t s = 0; s < slotTracks_.size(); ++s)
+      if (slotTracks_[s][i] >= 0) stateSlots_[s] |= uint64_t{1} << i;
+  }
 }
 
 void Animator::Rebind() {
   EnsureReady();
+  SyncPose();
   bound_ = false;
   started_ = false;
   current_ = next_ = -1;
@@ -372,7 +403,8 @@ void Animator::Step(float dt) {
     auto& list = hooks_[static_cast<size_t>(current_)];
     for (size_t i = 0; i < list.size(); ++i) list[i]->OnStateUpdate(*this, info, 0);
   }
-  Apply();
+  if (poseOnDemand_) Defer();
+  else Apply();
 }
 
 void Animator::SampleInto(int state, float time, uint8_t which) {
@@ -403,9 +435,42 @@ Vec4 Animator::ReadCurrent(const Slot& s) const {
   return Vec4(0.0f);
 }
 
+float Animator::BlendWeight() const {
+  if (next_ < 0) return 0.0f;
+  return fadeDuration_ > 0.0f ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
+}
+
+Vec4 Animator::Blend(SlotKind kind, const Vec4& a, const Vec4& b, float w) {
+  if (w <= 0.0f) return a;
+  if (kind == SlotKind::Rotation) return QuatToVec4(glm::slerp(Vec4ToQuat(a), Vec4ToQuat(b), w));
+  return a + (b - a) * w;
+}
+
+void Animator::Write(Slot& s, const Vec4& v) {
+  if (s.kind == SlotKind::Float) {
+    if (s.floatOwner.object()) *s.floatValue = v.x;
+    return;
+  }
+  Transform* t = s.transform.get();
+  if (!t) return;
+  switch (s.kind) {
+    case SlotKind::Position:
+      if (Vec3(v) != t->localPosition()) t->SetLocalPosition(Vec3(v));
+      break;
+    case SlotKind::Rotation: {
+      Quat q = glm::normalize(Vec4ToQuat(v));
+      if (q != t->localRotation()) t->SetLocalRotation(q);
+      break;
+    }
+    case SlotKind::Scale:
+      if (Vec3(v) != t->localScale()) t->SetLocalScale(Vec3(v));
+      break;
+    case SlotKind::Float: break;
+  }
+}
+
 void Animator::Apply() {
-  float w = 0.0f;
-  if (next_ >= 0) w = fadeDuration_ > 0.0f ? std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f) : 1.0f;
+  const float w = BlendWeight();
   SampleInto(current_, currentTime_, 1);
   if (next_ >= 0) SampleInto(next_, nextTime_, 2);
   for (Slot& s : slots_) {
@@ -413,31 +478,130 @@ void Animator::Apply() {
     Vec4 a = (s.has & 1) ? s.a : ReadCurrent(s);
     Vec4 b = (s.has & 2) ? s.b : a;
     s.has = 0;
-    Vec4 v = a;
-    if (w > 0.0f) {
-      if (s.kind == SlotKind::Rotation) v = QuatToVec4(glm::slerp(Vec4ToQuat(a), Vec4ToQuat(b), w));
-      else v = a + (b - a) * w;
+    Write(s, Blend(s.kind, a, b, w));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Posing on demand
+// ---------------------------------------------------------------------------
+std::vector<Animator*>& Animator::Posing() {
+  static std::vector<Animator*> posing;
+  return posing;
+}
+
+namespace {
+// One bit for each posing animator's transform, so that a walk up from a
+// transform skips, at a glance, the levels no posing animator sits at.
+uint64_t g_posingRoots = 0;
+uint64_t RootBit(const Transform* t) {
+  return uint64_t{1} << ((reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+}
+}  // namespace
+
+void Animator::PosingChanged() {
+  g_posingRoots = 0;
+  for (const Animator* a : Posing()) g_posingRoots |= RootBit(a->root_);
+}
+
+Animator::~Animator() { ForgetPending(); }
+
+void Animator::ForgetPending() {
+  if (pending_ == 0) return;
+  pending_ = 0;
+  std::erase(Posing(), this);
+  PosingChanged();
+}
+
+void Animator::SetPoseOnDemand(bool on) {
+  if (on == poseOnDemand_) return;
+  if (!on) SyncPose();
+  poseOnDemand_ = on;
+}
+
+void Animator::Defer() {
+  if (current_ < 0 || static_cast<size_t>(current_) >= stateSlots_.size() || slots_.size() > kMaxDeferred) {
+    SyncPose();
+    Apply();
+    return;
+  }
+  const uint64_t now = stateSlots_[static_cast<size_t>(current_)];
+  const uint64_t next = next_ >= 0 ? stateSlots_[static_cast<size_t>(next_)] : 0;
+  // A value blended from what the transform holds (a slot of the next state
+  // only), or a float property (read by whoever owns it), is written at once:
+  // the whole step is, as it always was.
+  if ((next & ~now) != 0 || ((now | next) & floatSlots_) != 0) {
+    SyncPose();
+    Apply();
+    return;
+  }
+  // A value this step leaves alone keeps the older pose's: write it first.
+  if ((pending_ & ~now) != 0) SyncPose();
+  pendingPose_ = Pose{current_, currentTime_, next_, nextTime_, BlendWeight()};
+  if (now != 0 && pending_ == 0) {
+    root_ = &transform();
+    Posing().push_back(this);
+    PosingChanged();
+  }
+  pending_ = now;
+}
+
+void Animator::WritePending(size_t i) {
+  const Pose& p = pendingPose_;
+  const auto& states = readyFor_->states;
+  const AnimationClip& clip = *states[static_cast<size_t>(p.current)].clip;
+  const int k = slotTracks_[static_cast<size_t>(p.current)][i];
+  Vec4 a = clip.tracks[static_cast<size_t>(k)].Sample(clip.LocalTime(p.currentTime));
+  Vec4 b = a;
+  if (p.next >= 0)
+    if (int kn = slotTracks_[static_cast<size_t>(p.next)][i]; kn >= 0) {
+      const AnimationClip& nextClip = *states[static_cast<size_t>(p.next)].clip;
+      b = nextClip.tracks[static_cast<size_t>(kn)].Sample(nextClip.LocalTime(p.nextTime));
     }
-    if (s.kind == SlotKind::Float) {
-      if (s.floatOwner.object()) *s.floatValue = v.x;
-      continue;
-    }
-    Transform* t = s.transform.get();
-    if (!t) continue;
-    switch (s.kind) {
-      case SlotKind::Position:
-        if (Vec3(v) != t->localPosition()) t->SetLocalPosition(Vec3(v));
-        break;
-      case SlotKind::Rotation: {
-        Quat q = glm::normalize(Vec4ToQuat(v));
-        if (q != t->localRotation()) t->SetLocalRotation(q);
-        break;
+  pending_ &= ~(uint64_t{1} << i);
+  Write(slots_[i], Blend(slots_[i].kind, a, b, p.weight));
+}
+
+void Animator::SyncPose() {
+  if (pending_ == 0) return;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (pending_ & (uint64_t{1} << i)) WritePending(i);
+  std::erase(Posing(), this);
+  PosingChanged();
+}
+
+void Animator::SyncPoseOf(const Transform& t) {
+  std::vector<Animator*>& posing = Posing();
+  if (posing.empty()) return;
+  // Walks up from t once; an animator met on the way writes its pending
+  // values of the transforms walked so far, its own included (what it
+  // drives sits at or below it).
+  const Transform* walked[kSyncDepth];
+  size_t depth = 0;
+  bool emptied = false;
+  for (const Transform* at = &t; at; at = at->parent()) {
+    if (depth < kSyncDepth) walked[depth] = at;
+    ++depth;
+    if ((g_posingRoots & RootBit(at)) == 0) continue;
+    for (Animator* a : posing) {
+      if (a->root_ != at || a->pending_ == 0) continue;
+      uint64_t decides = 0;
+      if (depth <= kSyncDepth) {
+        for (size_t d = 0; d < depth; ++d)
+          for (const auto& [target, slots] : a->targetSlots_)
+            if (target == walked[d]) decides |= slots;
+      } else {
+        for (const auto& [target, slots] : a->targetSlots_)
+          if (t.IsChildOf(target)) decides |= slots;
       }
-      case SlotKind::Scale:
-        if (Vec3(v) != t->localScale()) t->SetLocalScale(Vec3(v));
-        break;
-      case SlotKind::Float: break;
+      for (uint64_t left = decides & a->pending_; left != 0; left &= left - 1)
+        a->WritePending(static_cast<size_t>(std::countr_zero(left)));
+      emptied |= a->pending_ == 0;
     }
+  }
+  if (emptied) {
+    std::erase_if(posing, [](const Animator* a) { return a->pending_ == 0; });
+    PosingChanged();
   }
 }
 

@@ -8,10 +8,20 @@
 //
 // Disabling the component stops it where it is; enabling it again starts over
 // from the default state with default parameters unless keepStateOnDisable.
+//
+// Posing on demand (SetPoseOnDemand): the state machine and its clocks still
+// move every step, but the sampled pose is only written when something asks
+// for a transform the animator drives (SyncPoseOf), when the animator stops,
+// or when a step blends from the pose the transforms have (a state fading in
+// over bones the one before it leaves alone): the transforms then hold just
+// what every-step posing would have left in them. Whoever reads or writes
+// those transforms (constraints, the racer's hips) asks SyncPoseOf first.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -65,6 +75,16 @@ class Animator : public Component {
   // transforms again (after the hierarchy below changed).
   void Rebind();
 
+  // See "Posing on demand" above. Switching it off writes the pose pending.
+  void SetPoseOnDemand(bool on);
+  bool poseOnDemand() const { return poseOnDemand_; }
+  // Writes every pending value of this animator's transforms.
+  void SyncPose();
+  // Writes, for every animator posing on demand, the pending values that
+  // decide where `t` is: those of t itself and of the transforms above it.
+  static void SyncPoseOf(const Transform& t);
+  ~Animator() override;
+
  private:
   struct Param {
     AnimatorParameterType type;
@@ -100,11 +120,41 @@ class Animator : public Component {
   void SampleInto(int state, float time, uint8_t which);
   Vec4 ReadCurrent(const Slot& s) const;
   void Apply();
+  // Where a step leaves the pose: the states and times sampled, the blend weight.
+  struct Pose {
+    int current = -1;
+    float currentTime = 0.0f;
+    int next = -1;
+    float nextTime = 0.0f;
+    float weight = 0.0f;
+  };
+  float BlendWeight() const;
+  static Vec4 Blend(SlotKind kind, const Vec4& a, const Vec4& b, float w);
+  static void Write(Slot& s, const Vec4& v);
+  // Remembers this step's pose instead of writing it, when it can.
+  void Defer();
+  void WritePending(size_t slot);
+  void ForgetPending();
+  static std::vector<Animator*>& Posing();  // animators with values pending
+  static void PosingChanged();
 
   std::vector<Param> params_;
   std::vector<std::vector<std::unique_ptr<AnimatorStateHook>>> hooks_;
   std::vector<Slot> slots_;
   std::vector<std::vector<int>> trackSlots_;  // per state, per clip track: slot or -1
+  std::vector<std::vector<int>> slotTracks_;  // per state, per slot: the track sampled into it or -1
+  bool poseOnDemand_ = false;
+  Pose pendingPose_;
+  uint64_t pending_ = 0;  // a bit a slot: its value is pendingPose_'s, not written yet
+  std::vector<uint64_t> stateSlots_;  // per state, the slots its clip samples
+  uint64_t floatSlots_ = 0;
+  static constexpr size_t kMaxDeferred = 64;  // more slots than this are posed every step
+  const Transform* root_ = nullptr;  // this animator's transform, while values are pending
+  // Per slot, the transform it poses as bound (compared, never followed:
+  // one destroyed since only makes a value be written early, to nothing).
+  std::vector<const Transform*> slotTargets_;
+  std::vector<std::pair<const Transform*, uint64_t>> targetSlots_;  // each target once, with its slots
+  static constexpr size_t kSyncDepth = 32;
   const AnimatorController* readyFor_ = nullptr;
   std::shared_ptr<AnimatorController> held_;  // keeps readyFor_ alive
   bool bound_ = false;

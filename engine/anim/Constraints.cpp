@@ -1,6 +1,7 @@
 #include "engine/anim/Constraints.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Fields.h"
@@ -28,6 +29,8 @@ void PositionConstraint::Visit(FieldVisitor& v) {
 void PositionConstraint::Apply() {
   Transform* src = source.get();
   if (!constraintActive || !src || src == &transform()) return;
+  Animator::SyncPoseOf(*src);
+  Animator::SyncPoseOf(transform());
   Vec3 goal = src->position() + translationOffset;
   float w = math::Clamp01(weight);
   if (w < 1.0f) {
@@ -47,6 +50,8 @@ void RotationConstraint::Visit(FieldVisitor& v) {
 void RotationConstraint::Apply() {
   Transform* src = source.get();
   if (!constraintActive || !src || src == &transform()) return;
+  Animator::SyncPoseOf(*src);
+  Animator::SyncPoseOf(transform());
   Quat goal = src->rotation() * math::Euler(rotationOffset);
   float w = math::Clamp01(weight);
   if (w < 1.0f) {

@@ -3,7 +3,8 @@
 // (a glider to its racer). Applied after every LateUpdate, in the order they
 // were enabled. With constraintActive false, or without a source, the object
 // is left alone. The weight blends between the at-rest value (local) and the
-// constrained one (world).
+// constrained one (world). The source and the object are posed first when an
+// animator poses them on demand.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"

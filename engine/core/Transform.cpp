@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
 
@@ -149,8 +148,14 @@ void Transform::SetLocalScale(Vec3 s) {
 
 void Transform::Refresh() const {
   if (!dirty_) return;
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
+  // Translation * rotation * scale, written out: the rotation's columns
+  // scaled, the position last (two 4x4 products of mostly zeros saved).
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  Mat4 local;
+  local[0] = Vec4(r[0] * localScale_.x, 0.0f);
+  local[1] = Vec4(r[1] * localScale_.y, 0.0f);
+  local[2] = Vec4(r[2] * localScale_.z, 0.0f);
+  local[3] = Vec4(localPosition_, 1.0f);
   if (parent_) {
     world_ = parent_->localToWorldMatrix() * local;
     worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);

@@ -135,6 +135,30 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 // ---------------------------------------------------------------------------
+// The broadphase. A body with no solid collider (say, one that only carries
+// triggers) passes the filter with nothing, so looking for its pairs when it
+// moves finds none; it still moves in the trees exactly as any other proxy
+// does (rays and sweeps meet it there, and the trees keep their shape).
+// ---------------------------------------------------------------------------
+class Broadphase : public btDbvtBroadphase {
+ public:
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  // Proxies that stop moving settle into the resting tree one insertion at a
+  // time, each where it first fits, and removals leave their branches where
+  // they were: the tree grows lopsided and loose, and rays and sweeps cost
+  // more. Once a fifth of it has come or gone that way, it is rebuilt
+  // top-down.
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+  void RebuildTrees(int leafGroup);
+
+ private:
+  void MoveWithoutPairs(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+  int restingEdits_ = 0;   // leaves in or out of the resting tree since it was built
+  int restingLeaves_ = 0;  // its leaves after the last call
+};
+
+// ---------------------------------------------------------------------------
 // The dynamics world, with continuous detection of our own for fast bodies
 // (FastBodySweep.cpp).
 // ---------------------------------------------------------------------------
@@ -198,7 +222,7 @@ struct ContactEvent {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  physics_detail::Broadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   physics_detail::SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;

@@ -16,6 +16,9 @@ using namespace physics_detail;
 namespace {
 // Leaves a rebuilt broadphase tree gathers bottom-up at its twigs.
 constexpr int kTreeLeafGroup = 8;
+// Fewest leaves put into or taken out of the resting tree since it was built
+// that make it worth rebuilding.
+constexpr int kRestingEditsBeforeRebuild = 16;
 
 void NoProfileEnter(const char*) {}
 void NoProfileLeave() {}
@@ -29,6 +32,84 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
 }
 }  // namespace
 
+namespace physics_detail {
+
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btDispatcher* dispatcher) {
+  const ObjectInfo info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  if (m_deferedcollide || info.collider || !info.body || LayersOf(info) != 0) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    return;
+  }
+  MoveWithoutPairs(static_cast<btDbvtProxy*>(proxy), aabbMin, aabbMax);
+}
+
+// The stock move of a proxy in the trees (the same updates, the same stage
+// bookkeeping), without the search for new pairs that follows it there.
+void Broadphase::MoveWithoutPairs(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+  btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  bool moved = false;
+  if (proxy->stage == STAGECOUNT) {  // from the resting tree to the moving one
+    m_sets[1].remove(proxy->leaf);
+    proxy->leaf = m_sets[0].insert(aabb, proxy);
+    moved = true;
+  } else {
+    ++m_updates_call;
+    if (Intersect(proxy->leaf->volume, aabb)) {
+      const btVector3 delta = aabbMin - proxy->m_aabbMin;
+      btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+      if (delta[0] < 0) velocity[0] = -velocity[0];
+      if (delta[1] < 0) velocity[1] = -velocity[1];
+      if (delta[2] < 0) velocity[2] = -velocity[2];
+      if (m_sets[0].update(proxy->leaf, aabb, velocity)) {
+        ++m_updates_done;
+        moved = true;
+      }
+    } else {  // jumped clear of its old box
+      m_sets[0].update(proxy->leaf, aabb);
+      ++m_updates_done;
+      moved = true;
+    }
+  }
+  // Off its stage's list, onto the current stage's.
+  btDbvtProxy*& from = m_stageRoots[proxy->stage];
+  if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+  else from = proxy->links[1];
+  if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+  proxy->m_aabbMin = aabbMin;
+  proxy->m_aabbMax = aabbMax;
+  proxy->stage = m_stageCurrent;
+  btDbvtProxy*& to = m_stageRoots[m_stageCurrent];
+  proxy->links[0] = nullptr;
+  proxy->links[1] = to;
+  if (to) to->links[0] = proxy;
+  to = proxy;
+  if (moved) m_needcleanup = true;
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+  // Leaves that left the resting tree since the last call (moved again or
+  // removed), and the proxies of the stage that settles into it in this one.
+  const int left = std::max(0, restingLeaves_ - m_sets[1].m_leaves);
+  int settling = 0;
+  for (btDbvtProxy* p = m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]; p; p = p->links[1]) ++settling;
+  btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  restingEdits_ += left + settling;
+  restingLeaves_ = m_sets[1].m_leaves;
+  if (restingEdits_ >= std::max(kRestingEditsBeforeRebuild, restingLeaves_ / 5)) {
+    m_sets[1].optimizeTopDown(kTreeLeafGroup);
+    restingEdits_ = 0;
+  }
+}
+
+void Broadphase::RebuildTrees(int leafGroup) {
+  for (btDbvt& tree : m_sets) tree.optimizeTopDown(leafGroup);
+  restingEdits_ = 0;
+  restingLeaves_ = m_sets[1].m_leaves;
+}
+
+}  // namespace physics_detail
+
 PhysicsWorld::Impl::Impl() {
   btSetCustomEnterProfileZoneFunc(&NoProfileEnter);
   btSetCustomLeaveProfileZoneFunc(&NoProfileLeave);
@@ -37,6 +118,10 @@ PhysicsWorld::Impl::Impl() {
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   // Static trees are rebuilt only as objects move; no background reshaping.
   broadphase.m_fupdates = 0;
+  // A moving proxy's box reaches ahead of it by twice its half size along
+  // its motion, so racers leave their boxes (and search for new pairs) every
+  // few steps instead of every step.
+  broadphase.m_prediction = 2.0f;
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(gravity));
   world.getDispatchInfo().m_useContinuous = true;
@@ -92,7 +177,7 @@ void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
     // Split top-down all the way to small groups: the stock rebuild pairs up
     // the last 128 leaves of every branch bottom-up, which costs the cube of
     // their count and was most of a level build's frame.
-    for (btDbvt& tree : w.broadphase.m_sets) tree.optimizeTopDown(kTreeLeafGroup);
+    w.broadphase.RebuildTrees(kTreeLeafGroup);
     w.treeGrowth = 0;
   }
   if (w.bodiesUnsorted) {

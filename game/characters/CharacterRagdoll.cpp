@@ -1,5 +1,6 @@
 #include "game/characters/CharacterRagdoll.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -7,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterBehaviour.h"
 
 namespace updraft::game {
@@ -20,6 +22,7 @@ void CharacterRagdoll::Visit(FieldVisitor& v) {
 }
 
 void CharacterRagdoll::Awake() {
+  animator_ = GetComponent<Animator>();
   // A body with no hips authored is followed at the racer itself.
   if (!bodyHips) bodyHips = &Hips();
   bodys.clear();
@@ -31,7 +34,10 @@ void CharacterRagdoll::Awake() {
 }
 
 Transform& CharacterRagdoll::Hips() const {
-  if (Transform* hips = bodyHips.get()) return *hips;
+  if (Transform* hips = bodyHips.get()) {
+    Animator::SyncPoseOf(*hips);
+    return *hips;
+  }
   if (auto* racer = GetComponentInParent<CharacterBehaviour>()) return racer->transform();
   return transform();
 }
@@ -51,6 +57,8 @@ void CharacterRagdoll::SearchBody(Transform& root) {
 }
 
 void CharacterRagdoll::SetRagdoll(bool state) {
+  // Bones set free start from the pose they have now.
+  if (Animator* a = animator_.get()) a->SyncPose();
   ragdoll_ = state;
   settled_ = false;
   stillFor_ = 0.0f;
@@ -96,6 +104,9 @@ Vec3 CharacterRagdoll::CentreOfMassVelocity() const {
 }
 
 void CharacterRagdoll::Update() {
+  // Nobody sees the bones of a run that draws nothing: the animation then
+  // poses them only when the hips are asked for or the body falls free.
+  if (Animator* a = animator_.get()) a->SetPoseOnDemand(!ragdoll_ && !RenderSystem::effectsStepped());
   if (!ragdoll_ || settled_ || bodys.empty()) return;
   if (restAfter > 0.0f && Time::time() - freedAt_ >= restAfter) {
     Freeze();

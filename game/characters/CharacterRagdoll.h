@@ -5,6 +5,9 @@
 // colliders, no joints) while the racer races and fall free (dynamic,
 // colliding, jointed around the pose they then have) after a crash.
 // bodyHips is the point the camera and flying coins follow.
+//
+// In a run that draws nothing the body's animator poses on demand: its only
+// readers then are the hips (Hips() poses them) and the bones set free.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/core/Ref.h"
 
 namespace updraft {
+class Animator;
 class Rigidbody;
 class Transform;
 }  // namespace updraft
@@ -55,7 +59,7 @@ class CharacterRagdoll : public Component {
   // Makes every body below root kinematic and collects those ValidateBone keeps.
   void SearchBody(Transform& root);
   bool ValidateBone(std::string_view name) const;
-  // The hips, or the racer's own transform when none is authored.
+  // The hips, or the racer's own transform when none is authored; posed.
   Transform& Hips() const;
 
   bool IsSettled() const { return settled_; }
@@ -66,6 +70,7 @@ class CharacterRagdoll : public Component {
 
  private:
   Vec3 CentreOfMassVelocity() const;
+  Ref<Animator> animator_;  // the body's, next to it
   bool ragdoll_ = true;
   void Freeze();
   bool settled_ = false;

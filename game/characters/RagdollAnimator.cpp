@@ -29,6 +29,7 @@ void RagdollAnimator::CrossFadeAnimation(float duration, CharacterRagdoll& ragdo
 std::vector<RagdollPartData> RagdollAnimator::GetRagdollParts(Transform& root) {
   std::vector<RagdollPartData> parts;
   auto capture = [&parts](auto& self, Transform& t) -> void {
+    Animator::SyncPoseOf(t);
     parts.push_back({&t, t.position(), t.rotation()});
     for (Transform* child : t.children())
       if (child->gameObject().activeSelf()) self(self, *child);
@@ -52,7 +53,10 @@ void RagdollAnimator::UpdateBlendAnimation(float t) {
   // turn its children's.
   std::vector<Quat> animated(ragdollParts.size());
   for (size_t i = 0; i < ragdollParts.size(); ++i)
-    if (Transform* bone = ragdollParts[i].transform.get()) animated[i] = bone->rotation();
+    if (Transform* bone = ragdollParts[i].transform.get()) {
+      Animator::SyncPoseOf(*bone);
+      animated[i] = bone->rotation();
+    }
   for (size_t i = 0; i < ragdollParts.size(); ++i)
     if (Transform* bone = ragdollParts[i].transform.get())
       bone->SetRotation(math::Slerp(ragdollParts[i].storeRotation, animated[i], t));

@@ -111,7 +111,15 @@ TEST_F(TransformTest, WorldPosesAndVersionsFollowEveryMoveReadOrNot) {
     for (const Transform* t = &nodes[i]->transform(); t; t = t->parent())
       m = glm::translate(Mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
           glm::scale(Mat4(1.0f), t->localScale()) * m;
-    return Vec3(m[3]);
+    return m;
+  };
+  auto sameMatrix = [](const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        if (std::abs(a[c][r] - b[c][r]) > 1e-3f * (1.0f + std::abs(b[c][r])))
+          return ::testing::AssertionFailure() << "column " << c << " row " << r << ": " << a[c][r] << " vs "
+                                               << b[c][r];
+    return ::testing::AssertionSuccess();
   };
   std::vector<uint32_t> seen(kNodes);
   std::vector<bool> moved(kNodes, false);
@@ -128,7 +136,11 @@ TEST_F(TransformTest, WorldPosesAndVersionsFollowEveryMoveReadOrNot) {
   for (int step = 0; step < 3000; ++step) {
     const int i = static_cast<int>(next(kNodes));
     Transform& t = nodes[i]->transform();
-    switch (next(6)) {
+    switch (next(7)) {
+      case 6:
+        t.SetLocalScale(Vec3(0.5f * float(1 + next(4)), 0.5f * float(1 + next(4)), 1.0f));
+        movedHereOrBelow(i);
+        break;
       case 0:
         t.SetLocalPosition(Vec3(next(7), next(5), next(3)) - Vec3(3.0f));
         movedHereOrBelow(i);
@@ -145,7 +157,9 @@ TEST_F(TransformTest, WorldPosesAndVersionsFollowEveryMoveReadOrNot) {
       }
       default: {  // a read: the pose and whether it moved since the last read
         SCOPED_TRACE("step " + std::to_string(step) + ", node " + std::to_string(i));
-        EXPECT_TRUE(Near(t.position(), worldOf(i)));
+        const Mat4 expected = worldOf(i);
+        EXPECT_TRUE(Near(t.position(), Vec3(expected[3])));
+        EXPECT_TRUE(sameMatrix(t.localToWorldMatrix(), expected));
         const uint32_t v = t.version();
         if (moved[i]) EXPECT_NE(v, seen[i]);
         else EXPECT_EQ(v, seen[i]);

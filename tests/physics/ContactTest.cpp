@@ -73,6 +73,40 @@ TEST_F(Contacts, KinematicBodyMovedIntoTriggerFiresOnceOnBothSidesAndAgainAfterL
   EXPECT_EQ(Calls(), (Strings{"coin:trigger:racer", "racer:trigger:coin", "coin:trigger:racer", "racer:trigger:coin"}));
 }
 
+// A body that carries only a trigger (no solid collider) can pair with
+// nothing itself, and its moves skip the search for pairs; its trigger still
+// fires, and once a solid collider joins it, it pairs and is hit by rays again.
+TEST_F(Contacts, BodyWithOnlyATriggerFiresItAndPairsOnceASolidColliderJoins) {
+  GameObject* coin = Sphere("coin", Vec3(10, 0, 0), 0.5f, true);
+  Record(coin);
+  GameObject* gate = Box("gate", Vec3(40, 0, 0), Vec3(1, 4, 4), true);
+  Record(gate);
+  GameObject* glider = Object("glider");
+  Body(glider, true);
+  GameObject* net = Sphere("net", Vec3(0.0f), 0.3f, true, &glider->transform());
+  Record(net);
+
+  // A metre a tick: the body's (empty) box jumps clear of itself every tick.
+  auto flyTo = [&](float x) {
+    glider->transform().SetPosition(Vec3(x, 0, 0));
+    Tick();
+  };
+  for (float x = 0.0f; x <= 20.0f; x += 1.0f) flyTo(x);
+  EXPECT_EQ(Calls(), (Strings{"coin:trigger:net", "net:trigger:coin"}));
+  const auto solidOnly = QueryTriggerInteraction::Ignore;
+  EXPECT_FALSE(Physics::Raycast(Vec3(20, 5, 0), Vec3(0, -1, 0), 10.0f, kDefaultRaycastLayers, solidOnly));
+
+  auto* hull = glider->AddComponent<BoxCollider>();
+  hull->SetSize(Vec3(1.0f));
+  Calls().clear();
+  for (float x = 21.0f; x <= 40.0f; x += 1.0f) flyTo(x);
+  // The hull reaches the gate a tick before the net does.
+  EXPECT_EQ(Calls(), (Strings{"gate:trigger:glider", "gate:trigger:net", "net:trigger:gate"}));
+  auto hit = Physics::Raycast(Vec3(40, 5, 0), Vec3(0, -1, 0), 10.0f, kDefaultRaycastLayers, solidOnly);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->collider, hull);
+}
+
 struct LayerCase {
   const char* name;
   const char* bodyLayer;

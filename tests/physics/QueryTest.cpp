@@ -104,6 +104,58 @@ TEST_F(Queries, StaticMovedByItsParentIsFoundWhereItIsNow) {
   EXPECT_FALSE(world->Raycast(Vec3(0, 0, 0), Vec3(0, 0, 1)).has_value());
 }
 
+// Statics that move and settle again, or go, over many steps reshape the
+// broadphase's resting tree (it is rebuilt as they add up); rays must find
+// each post where it stands at every stage.
+class Resting : public PhysicsTest {};
+
+TEST_F(Resting, PostsMovedAndRemovedInBatchesAreFoundWhereTheyStand) {
+  constexpr int kPosts = 60;
+  std::vector<GameObject*> posts;
+  for (int i = 0; i < kPosts; ++i) posts.push_back(Box("post" + std::to_string(i), Vec3(2.0f * i, 0, 0), Vec3(1)));
+  enum class Where { Row, Moved, Gone };
+  std::vector<Where> where(kPosts, Where::Row);
+  auto check = [&](const char* stage) {
+    for (int i = 0; i < kPosts; ++i) {
+      SCOPED_TRACE(std::string(stage) + ", post " + std::to_string(i));
+      auto inRow = world->Raycast(Vec3(2.0f * i, 5, 0), Vec3(0, -1, 0), 10.0f);
+      auto moved = world->Raycast(Vec3(2.0f * i, 5, 10), Vec3(0, -1, 0), 10.0f);
+      EXPECT_EQ(inRow.has_value(), where[i] == Where::Row);
+      EXPECT_EQ(moved.has_value(), where[i] == Where::Moved);
+      if (inRow) {
+        EXPECT_EQ(inRow->collider, posts[i]->GetComponent<Collider>());
+      }
+      if (moved) {
+        EXPECT_EQ(moved->collider, posts[i]->GetComponent<Collider>());
+      }
+    }
+  };
+  Tick(3);
+  check("built");
+  // Every third post moves, a few a step, then all settle.
+  for (int i = 0; i < kPosts; i += 3) {
+    posts[i]->transform().SetPosition(Vec3(2.0f * i, 0, 10));
+    where[i] = Where::Moved;
+    if (i % 9 == 0) Tick();
+  }
+  Tick(4);
+  check("moved");
+  // The next of every three goes.
+  for (int i = 1; i < kPosts; i += 3) {
+    scene->Destroy(posts[i]);
+    where[i] = Where::Gone;
+  }
+  Tick(4);
+  check("removed");
+  // And the moved ones come back.
+  for (int i = 0; i < kPosts; i += 3) {
+    posts[i]->transform().SetPosition(Vec3(2.0f * i, 0, 0));
+    where[i] = Where::Row;
+  }
+  Tick(4);
+  check("back");
+}
+
 TEST_F(Queries, DegenerateRaysHitNothing) {
   EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(0)).has_value());
   EXPECT_FALSE(world->Raycast(Vec3(0), Vec3(1, 0, 0), 0.0f).has_value());

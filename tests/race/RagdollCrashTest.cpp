@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterRagdoll.h"
 #include "game/characters/GliderBehaviour.h"
 
@@ -104,6 +105,42 @@ TEST_P(RagdollCrash, ComesToRestWholeAndAboveTheGround) {
   ASSERT_TRUE(glider.col);
   const Transform& wing = glider.col->transform();
   EXPECT_GT((wing.position() + math::Rotate(wing.rotation(), glider.col->center())).y, kGroundTop);
+}
+
+// A run that draws nothing poses the body only where it is read. What the
+// game reads of it, the hips (coins fly to them), the glider on its grip and
+// the bones falling free, comes out the same to the bit as in a drawn run.
+TEST_P(RagdollCrash, ARunThatDrawsNothingReadsTheBodyAsADrawnRunDoes) {
+  struct Seen {
+    std::vector<Vec3> hips, glider, bones;
+    bool posedOnDemand = false;
+  };
+  auto run = [this](bool drawn) {
+    StartFresh();
+    SetUp();
+    RenderSystem::SetEffectsStepped(drawn);
+    Seen seen;
+    CharacterBehaviour* racer = LaunchRacer(GetParam());
+    CharacterRagdoll& ragdoll = *racer->characterBody;
+    auto* animator = ragdoll.GetComponent<Animator>();
+    for (int tick = 0; tick < static_cast<int>(2.0f / Time::kTickSeconds); ++tick) {
+      Tick();
+      if (racer->behaviourState != CharacterState::Die) seen.posedOnDemand |= animator->poseOnDemand();
+      seen.hips.push_back(ragdoll.Hips().position());
+      seen.glider.push_back(racer->glider->transform().position());
+      if (racer->behaviourState == CharacterState::Die)
+        for (auto& rb : ragdoll.bodys) seen.bones.push_back(rb->transform().position());
+    }
+    RenderSystem::SetEffectsStepped(true);
+    return seen;
+  };
+  const Seen drawn = run(true), headless = run(false);
+  EXPECT_FALSE(drawn.posedOnDemand);
+  EXPECT_TRUE(headless.posedOnDemand);
+  ASSERT_FALSE(drawn.bones.empty()) << "the racer should have hit the wall";
+  EXPECT_EQ(headless.hips, drawn.hips);
+  EXPECT_EQ(headless.glider, drawn.glider);
+  EXPECT_EQ(headless.bones, drawn.bones);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RagdollCrash, ::testing::Values(20.0f, 30.0f, 40.0f),
