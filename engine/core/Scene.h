@@ -69,7 +69,7 @@ class Scene {
     for (auto& o : objects_)
       if (!o->IsDestroyed() && o->activeInHierarchy())
         for (auto& c : o->components())
-          if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+          if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     return out;
   }
   template <class T>
