@@ -1,7 +1,10 @@
-// Component lookups answer from a table kept per component type; they must
-// give what dynamic_cast gives, for every kind of base a component may have.
+// Lookups that answer from a remembered result: components by type (a table
+// kept per component type) must give what dynamic_cast gives, for every kind
+// of base a component may have; systems by type (the last scene each type was
+// found in) must give each scene its own.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,6 +106,38 @@ TEST_F(ComponentCastTest, LookupsAgreeWithDynamicCastForEveryKindOfBase) {
                                                                            b->GetComponents<Steerable>()[0],
                                                                            b->GetComponents<Steerable>()[1],
                                                                            b->GetComponents<Steerable>()[2]}));
+}
+
+struct Counter : SceneSystem {
+  int id = 0;
+};
+struct Other : SceneSystem {};
+
+TEST_F(ComponentCastTest, EachSceneGetsItsOwnSystemsWhateverWasAskedBefore) {
+  Scene second;
+  EXPECT_EQ(scene.GetSystem<Counter>(), nullptr);
+  scene.GetOrAddSystem<Counter>().id = 1;
+  EXPECT_EQ(second.GetSystem<Counter>(), nullptr);  // asked of another scene
+  second.GetOrAddSystem<Counter>().id = 2;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(scene.GetOrAddSystem<Counter>().id, 1);
+    EXPECT_EQ(second.GetOrAddSystem<Counter>().id, 2);
+    EXPECT_EQ(scene.GetSystem<Counter>()->id, 1);
+    EXPECT_EQ(second.GetSystem<Counter>()->id, 2);
+    EXPECT_EQ(scene.GetSystem<Other>(), nullptr);
+  }
+  // A scene made where the last one was gets systems of its own.
+  std::optional<Scene> slot;
+  slot.emplace();
+  const Scene* first = &*slot;
+  slot->GetOrAddSystem<Counter>().id = 3;
+  EXPECT_EQ(slot->GetSystem<Counter>()->id, 3);
+  slot.reset();
+  slot.emplace();
+  ASSERT_EQ(&*slot, first);
+  EXPECT_EQ(slot->GetSystem<Counter>(), nullptr);
+  EXPECT_EQ(slot->GetOrAddSystem<Counter>().id, 0);
+  EXPECT_EQ(&slot->GetOrAddSystem<Counter>(), slot->GetSystem<Counter>());
 }
 
 }  // namespace
