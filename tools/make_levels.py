@@ -47,7 +47,7 @@ PLAN = [
 
 # Measured corrections of the rivals' speed multiplier for the levels whose
 # layout is fixed (a level index to the amount added).
-LAYOUT = {0: 0.0105, 1: -0.0075, 2: 0.0264, 3: 0.029, 4: -0.0078, 5: 0.0167, 6: 0.0413, 7: 0.0042, 8: 0.0229, 9: 0.0269, 10: -0.0043, 11: 0.0011, 12: -0.0087, 13: -0.0069, 14: 0.0013, 15: 0.0092, 16: 0.0178, 17: 0.0063, 18: 0.0066, 19: -0.0074, 20: 0.0232, 21: -0.0251, 22: -0.0166, 23: -0.0105}
+LAYOUT = {0: 0.0028, 1: -0.0105, 2: 0.0235, 3: 0.0226, 4: -0.0127, 5: 0.0114, 6: 0.0378, 7: 0.0043, 8: 0.0162, 9: 0.0226, 10: -0.0094, 11: -0.0023, 12: -0.0125, 13: -0.0138, 14: -0.0044, 15: 0.0039, 16: 0.0135, 17: 0.0022, 18: -0.0018, 19: -0.0137, 20: 0.0194, 21: -0.0292, 22: -0.0207, 23: -0.0182}
 
 # Every level has a fixed layout, the same for every player (101, 202, ...
 # unless given here): each level from the third on puts a bird and a storm
@@ -62,22 +62,24 @@ def rivals(i):
     n = len(PLAN) - 1
     t = i / n
     # The user's chance of winning at matched upgrades follows the rivals'
-    # speed closely: near 0.94 of the user's speed it wins nine races in ten,
-    # near 0.975 one in two. Flat on the first three levels, down to that by
+    # speed closely: rivals at 0.9475 of their rows' speeds lose nine races
+    # in ten to it, at 0.98 one in two. Flat on the first three levels, down to that by
     # the fourteenth, and level from there.
     if i <= 2:
-        mult = 0.942
+        mult = 0.9475
     elif i <= 13:
-        mult = 0.942 + (0.975 - 0.942) * (i - 2) / 11.0
+        mult = 0.9475 + (0.98 - 0.9475) * (i - 2) / 11.0
     else:  # faster-reacting, better-upgraded rivals: ease off to hold the curve
-        mult = 0.975 - 0.001 * (i - 13)
+        mult = 0.98 - 0.001 * (i - 13)
     # Each fixed layout is a little easier or harder than the curve: what
     # the measured win rate asked for on top.
     mult = round(mult + LAYOUT.get(i, 0.0), 4)
+    # Speed rows come in quarter metres a second (two to a boost row): the
+    # rivals draw from 1.25 m/s of them, the user matched at their middle.
     lo = int(round(i * 0.9))
-    speed = (lo, lo + 3)
+    speed = (2 * lo, 2 * lo + 5)
     boost = (max(0, lo - 1), lo + 2)
-    off = (-0.5, 0.5)
+    off = (-1.0, 1.0)
     # Reactions quicken up to the fourteenth level and stay there.
     r = min(1.0, i / 13.0)
     fast = (round(0.35 - 0.2 * r, 3), round(0.6 - 0.3 * r, 3))

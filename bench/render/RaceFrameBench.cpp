@@ -23,7 +23,10 @@
 // weighs on both alike. BENCH_VERBOSE=1 prints the ten worst frames of each
 // race (by wall and by processor time) with the game's state on stderr;
 // BENCH_RACES_ONLY=1 skips the effects' figures; with "--race N",
-// BENCH_SHOT=FILE.png and BENCH_SHOT_FRAME=K save timed frame K.
+// BENCH_SHOT=FILE.png and BENCH_SHOT_FRAME=K save timed frame K (with
+// BENCH_SHOT_EVERY=K instead, every K-th timed frame as FILE-<frame>.png), and
+// BENCH_FRAMES=FILE writes every timed frame as a line (frame, wall ms, cpu
+// ms, state, draw calls, triangles, renderers in view, shadow receivers).
 #include <GLES3/gl3.h>
 #include <time.h>
 
@@ -137,18 +140,28 @@ int RaceFrames(float stretch) {
   struct Frame {
     double ms, cpuMs;
     game::GameplayState state;
+    RenderStats stats;
   };
   std::vector<Frame> frames;
   // BENCH_SHOT=FILE.png BENCH_SHOT_FRAME=N: a picture of timed frame N.
   const int shotFrame = std::getenv("BENCH_SHOT") && std::getenv("BENCH_SHOT_FRAME") ? std::atoi(std::getenv("BENCH_SHOT_FRAME")) : -1;
+  const int shotEvery = std::getenv("BENCH_SHOT") && std::getenv("BENCH_SHOT_EVERY") ? std::atoi(std::getenv("BENCH_SHOT_EVERY")) : 0;
   for (; tick < limit && !races.done(); ++tick) {
     const double cpu0 = CpuMs();
     const auto t0 = WallClock::now();
     scene.Tick(Time::kTickSeconds, true);
     glFinish();
     window->Present();
-    frames.push_back({Ms(WallClock::now() - t0), CpuMs() - cpu0, game::GameplayManager::state});
-    if (shotFrame == static_cast<int>(frames.size()) - 1) SaveScreenshot(std::getenv("BENCH_SHOT"));
+    frames.push_back({Ms(WallClock::now() - t0), CpuMs() - cpu0, game::GameplayManager::state,
+                      RenderSystem::Of(scene).stats()});
+    const int timed = static_cast<int>(frames.size()) - 1;
+    if (shotFrame == timed) SaveScreenshot(std::getenv("BENCH_SHOT"));
+    if (shotEvery > 0 && timed % shotEvery == 0) {
+      std::string file = std::getenv("BENCH_SHOT");
+      const size_t dot = file.rfind(".png");
+      file.insert(dot == std::string::npos ? file.size() : dot, "-" + std::to_string(timed));
+      SaveScreenshot(file.c_str());
+    }
   }
   if (!races.done() || races.results().size() != 2) {
     std::fprintf(stderr, "race_frame_figures: the races did not end\n");
@@ -158,6 +171,20 @@ int RaceFrames(float stretch) {
   for (const Frame& f : frames) {
     ms.push_back(f.ms);
     cpu.push_back(f.cpuMs);
+  }
+  if (const char* path = std::getenv("BENCH_FRAMES")) {
+    if (FILE* f = std::fopen(path, "w")) {
+      std::fprintf(f, "frame wall_ms cpu_ms state draws triangles in_view receivers\n");
+      for (size_t i = 0; i < frames.size(); ++i) {
+        const RenderStats& st = frames[i].stats;
+        std::fprintf(f, "%zu %.3f %.3f %s %d %d %d %d\n", i, frames[i].ms, frames[i].cpuMs,
+                     std::string(game::ToString(frames[i].state)).c_str(), st.drawCalls, st.triangles,
+                     st.visibleRenderers, st.shadowReceivers);
+      }
+      std::fclose(f);
+    } else {
+      std::fprintf(stderr, "race_frame_figures: cannot write %s\n", path);
+    }
   }
   if (std::getenv("BENCH_VERBOSE")) {
     std::vector<size_t> order(frames.size());

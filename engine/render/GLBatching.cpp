@@ -24,7 +24,7 @@ GLRenderer::FrameBatches GLRenderer::BatchDraws(std::vector<Item>& casters, std:
   if (!DebugDraw::spheres().empty()) {
     Mesh* sphere = Primitives::Get("Sphere").get();
     for (const auto& s : DebugDraw::spheres()) {
-      out.debugSpheres.push_back({{sphere, 0, &debugMat_, false, instances_.size(), 1}, s.color});
+      out.debugSpheres.push_back({{sphere, 0, &debugMat_, false, false, instances_.size(), 1}, s.color});
       instances_.push_back(glm::translate(Mat4(1.0f), s.center) * glm::scale(Mat4(1.0f), Vec3(s.radius * 2)));
       depthOf_.push_back(0);
     }
@@ -42,13 +42,16 @@ std::vector<GLRenderer::Batch> GLRenderer::MakeBatches(std::vector<Item>& list, 
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.sub != b.sub) return a.sub < b.sub;
       if (byMaterial && a.receive != b.receive) return a.receive < b.receive;
+      if (byMaterial && a.sheet != b.sheet) return a.sheet < b.sheet;
       return a.depth < b.depth;  // front to back inside a batch
     });
   std::vector<Batch> out;
   for (const Item& it : list) {
     bool same = !out.empty() && out.back().mesh == it.mesh && out.back().sub == it.sub &&
-                (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive)) && sort;
-    if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, instances_.size(), 0});
+                (!byMaterial || (out.back().mat == it.mat && out.back().receive == it.receive &&
+                                 out.back().sheet == it.sheet)) &&
+                sort;
+    if (!same) out.push_back({it.mesh, it.sub, it.mat, it.receive, it.sheet, instances_.size(), 0});
     instances_.push_back(*it.model);
     depthOf_.push_back(it.depth);
     ++out.back().count;
@@ -57,8 +60,9 @@ std::vector<GLRenderer::Batch> GLRenderer::MakeBatches(std::vector<Item>& list, 
 }
 
 // Opaque batches in drawing order: those off the shadow map first, as their
-// vertices are worked out while the map is still being drawn; nearest first
-// within each, so the depth test spares hidden pixels.
+// vertices are worked out while the map is still being drawn; within each,
+// level sheets (the ground) last and the rest nearest first, so the depth
+// test spares hidden pixels.
 void GLRenderer::OrderOpaque(std::vector<Batch>& batches) const {
   std::vector<float> nearest;
   for (const Batch& b : batches) nearest.push_back(depthOf_[b.first]);
@@ -66,6 +70,7 @@ void GLRenderer::OrderOpaque(std::vector<Batch>& batches) const {
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (batches[a].receive != batches[b].receive) return !batches[a].receive;
+    if (batches[a].sheet != batches[b].sheet) return !batches[a].sheet;
     return nearest[a] < nearest[b];
   });
   std::vector<Batch> sorted;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/render/Camera.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
@@ -96,12 +97,13 @@ void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std
     if (!mesh->lods.empty())
       viewMesh = mesh->ForPixels(2 * glm::length(b.extents) * pixelsPerUnitAtOne_ /
                                  std::max(glm::distance(b.center, cameraPos_), 1e-3f));
+    const bool sheet = draw_order::IsLevelSheet(b);
     for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {
       Material* mat = r->DrawMaterial(s, mesh);
-      if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false});
+      if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false, false});
       if (!visible) continue;
-      if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, receives});
-      else items_.push_back({viewMesh, s, mat, model, depth, receives});
+      if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, receives, false});
+      else items_.push_back({viewMesh, s, mat, model, depth, receives, sheet});
     }
   }
   stats.shadowCasters = static_cast<int>(casters.size());

@@ -117,12 +117,14 @@ class GLRenderer : public RenderBackend {
     const Mat4* model;
     float depth;
     bool receive;
+    bool sheet;  // a level sheet (DrawOrder.h): drawn after the rest
   };
   struct Batch {
     Mesh* mesh;
     uint32_t sub;
     Material* mat;
     bool receive;
+    bool sheet;
     size_t first, count;  // into instances_
   };
   // The frame's draws, grouped, with their instances uploaded.

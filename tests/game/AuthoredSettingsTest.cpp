@@ -2,7 +2,12 @@
 // values make a playable game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GameTestUtil.h"
 #include "engine/core/Log.h"
@@ -123,22 +128,78 @@ TEST_F(AuthoredSettingsTest, RewardSettings) {
   EXPECT_GT(landing(AirstripRegionType::Good), landing(AirstripRegionType::Bad));
 }
 
-// An upgrade should cost one to three races' pay for a player whose level
-// matches the upgrade's: a second place on a Good region with 15 coins.
+// One race's pay at a level, by a modest measure: a second place on a Good
+// region with 15 coins.
+float RacePay(int level) {
+  return static_cast<float>(RewardManager::GetGameOverReward(level, 1, AirstripRegionType::Good, 15));
+}
+
+// The upgrades of a player who keeps up with a level's rivals: the middle of
+// their upgrade ranges over every record of the level, rounded down (as
+// `updraft-sim --matched` plays it).
+struct Matched {
+  int speed = 0, boost = 0;
+};
+Matched MatchedOn(const std::vector<LevelData>& records) {
+  int smin = INT32_MAX, smax = 0, bmin = INT32_MAX, bmax = 0;
+  for (const LevelData& d : records) {
+    smin = std::min(smin, d.aiData.speedStatus.levelRange->min);
+    smax = std::max(smax, d.aiData.speedStatus.levelRange->max);
+    bmin = std::min(bmin, d.aiData.boostStatus.levelRange->min);
+    bmax = std::max(bmax, d.aiData.boostStatus.levelRange->max);
+  }
+  return {(smin + smax) / 2, (bmin + bmax) / 2};
+}
+
+// The next upgrade costs one to three races' pay at every level up to the
+// 24th: a player whose upgrades keep up with the level buys its next speed
+// row for one to three races, its next boost row for no less than one race,
+// and the cheaper of the two for at most three. Speed rows are quarter
+// steps, a couple bought per level, so they are priced where they are bought;
+// the speed rows a new player buys to catch up with the first level cost one
+// to three of its races too. Boost and offline-earning rows come one a
+// level: row k costs one to three races of level k's pay.
 TEST_F(AuthoredSettingsTest, UpgradePricesAreOneToThreeRaces) {
   ASSERT_TRUE(Resources::Exists("Settings/Reward Settings"));
   const UpgradeData u = UpgradeDataAsset::GetData();
+  LevelManager::hasInitialize = false;
+  LevelManager::Initialize(false);
+  ASSERT_TRUE(LevelManager::levels.has_value());
+  const auto& levels = *LevelManager::levels;
+  ASSERT_GE(levels.size(), 24u);
+  auto cost = [](const auto& table, int row) {
+    return static_cast<float>(table[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(table.size()) - 1))].cost);
+  };
+  for (const auto& [level, records] : levels) {
+    if (level >= 24) break;
+    SCOPED_TRACE("level " + std::to_string(level + 1));
+    ASSERT_FALSE(records.empty());
+    const Matched m = MatchedOn(records);
+    ASSERT_LT(m.speed + 1, static_cast<int>(u.speed.size())) << "a speed row is left to buy";
+    ASSERT_LT(m.boost + 1, static_cast<int>(u.boost.size())) << "a boost row is left to buy";
+    const float race = RacePay(level);
+    ASSERT_GT(race, 0.0f);
+    const float speed = cost(u.speed, m.speed + 1) / race, boost = cost(u.boost, m.boost + 1) / race;
+    EXPECT_GE(speed, 1.0f) << "speed row " << m.speed + 1;
+    EXPECT_LE(speed, 3.0f) << "speed row " << m.speed + 1;
+    EXPECT_GE(boost, 1.0f) << "boost row " << m.boost + 1;
+    EXPECT_LE(std::min(speed, boost), 3.0f);
+    if (level == 0) {
+      for (int row = 1; row <= m.speed; ++row) {
+        EXPECT_GE(cost(u.speed, row) / race, 1.0f) << "speed row " << row;
+        EXPECT_LE(cost(u.speed, row) / race, 3.0f) << "speed row " << row;
+      }
+    }
+  }
   auto check = [](const auto& table, const char* name) {
     SCOPED_TRACE(name);
     for (size_t i = 1; i < table.size(); ++i) {
-      const int level = static_cast<int>(i);
-      const float race = static_cast<float>(RewardManager::GetGameOverReward(level, 1, AirstripRegionType::Good, 15));
+      const float race = RacePay(static_cast<int>(i));
       ASSERT_GT(race, 0.0f);
       EXPECT_GE(table[i].cost / race, 1.0f) << "row " << i;
       EXPECT_LE(table[i].cost / race, 3.0f) << "row " << i;
     }
   };
-  check(u.speed, "speed");
   check(u.boost, "boost");
   check(u.offlineEarning, "offline earning");
 }
@@ -191,10 +252,12 @@ TEST_F(AuthoredSettingsTest, LevelsCoverTheCatalogueAndLastTwentyToThirtyFiveSec
       EXPECT_GE(flight, 20.0f);
       EXPECT_LE(flight, 35.0f);
     }
-    for (const AIUpgradeStatus* status : {&d.aiData.speedStatus, &d.aiData.boostStatus}) {
+    const std::pair<const AIUpgradeStatus*, size_t> statuses[] = {{&d.aiData.speedStatus, upgrades.speed.size()},
+                                                                   {&d.aiData.boostStatus, upgrades.boost.size()}};
+    for (const auto& [status, rows] : statuses) {
       EXPECT_GE(status->levelRange->min, 0);
       EXPECT_LE(status->levelRange->min, status->levelRange->max);
-      EXPECT_LT(status->levelRange->max, static_cast<int>(upgrades.speed.size()));
+      EXPECT_LT(status->levelRange->max, static_cast<int>(rows)) << "rivals draw rows of their own table";
       EXPECT_GT(status->valueMultiplier, 0.5f);
       EXPECT_LE(status->valueMultiplier, 1.2f);
       EXPECT_LE(status->valueOffset->min, status->valueOffset->max);

@@ -7,7 +7,7 @@
 set -eu
 sim="$1" work="$2"
 rm -rf "$work" && mkdir -p "$work"
-"$sim" --races 2 --autopilot aim --seed 3 --record "$work/races" --data-dir "$work/profile" >"$work/races.txt"
+"$sim" --races 2 --autopilot aim --seed 2 --record "$work/races" --data-dir "$work/profile" >"$work/races.txt"
 n=$(ls "$work/races" | wc -l)
 [ "$n" -eq 2 ] || { echo "expected 2 recordings, found $n"; exit 1; }
 for f in "$work/races"/*.scenario; do

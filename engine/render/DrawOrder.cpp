@@ -1,0 +1,12 @@
+#include "engine/render/DrawOrder.h"
+
+#include <algorithm>
+
+namespace updraft::draw_order {
+
+bool IsLevelSheet(const Bounds& world) {
+  const float across = std::max(world.extents.x, world.extents.z);
+  return across > 0.0f && world.extents.y <= 1e-4f * across;
+}
+
+}  // namespace updraft::draw_order
