@@ -35,6 +35,7 @@
 #include "engine/platform/web/BrowserVibrator.h"
 #include "engine/platform/web/WebPage.h"
 #endif
+#include "engine/render/RenderAssets.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UISystem.h"
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
   }
   game::PrepareGameRuntime();
 
+  // The model files are read on other threads while the window opens.
+  MeshLibrary::PrefetchModels("Meshes");
   std::string error;
   auto window = Window::Create(o.window, &error);
   if (!window) {

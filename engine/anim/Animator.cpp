@@ -128,6 +128,7 @@ void Animator::Bind() {
       if (int si = trackSlots_[s][k]; si >= 0) slotTracks_[s][static_cast<size_t>(si)] = static_cast<int>(k);
   // Posing on demand keeps one bit a slot: a state's slots, the float ones.
   slotTargets_.clear();
+  targetSlots_.clear();
   stateSlots_.assign(readyFor_->states.size(), 0);
   floatSlots_ = 0;
   pending_ = 0;
@@ -136,6 +137,11 @@ void Animator::Bind() {
     const Slot& slot = slots_[i];
     slotTargets_.push_back(slot.kind == SlotKind::Float ? nullptr : slot.transform.get());
     if (slot.kind == SlotKind::Float) floatSlots_ |= uint64_t{1} << i;
+    if (const Transform* target = slotTargets_.back()) {
+      auto same = std::find_if(targetSlots_.begin(), targetSlots_.end(), [&](const auto& e) { return e.first == target; });
+      if (same == targetSlots_.end()) targetSlots_.emplace_back(target, uint64_t{1} << i);
+      else same->second |= uint64_t{1} << i;
+    }
     for (size_t s = 0; s < slotTracks_.size(); ++s)
       if (slotTracks_[s][i] >= 0) stateSlots_[s] |= uint64_t{1} << i;
   }
@@ -579,13 +585,17 @@ void Animator::SyncPoseOf(const Transform& t) {
     if ((g_posingRoots & RootBit(at)) == 0) continue;
     for (Animator* a : posing) {
       if (a->root_ != at || a->pending_ == 0) continue;
-      for (uint64_t left = a->pending_; left != 0; left &= left - 1) {
-        const size_t i = static_cast<size_t>(std::countr_zero(left));
-        const Transform* driven = a->slotTargets_[i];
-        const bool decides = depth <= kSyncDepth ? std::find(walked, walked + depth, driven) != walked + depth
-                                                 : t.IsChildOf(driven);
-        if (decides) a->WritePending(i);
+      uint64_t decides = 0;
+      if (depth <= kSyncDepth) {
+        for (size_t d = 0; d < depth; ++d)
+          for (const auto& [target, slots] : a->targetSlots_)
+            if (target == walked[d]) decides |= slots;
+      } else {
+        for (const auto& [target, slots] : a->targetSlots_)
+          if (t.IsChildOf(target)) decides |= slots;
       }
+      for (uint64_t left = decides & a->pending_; left != 0; left &= left - 1)
+        a->WritePending(static_cast<size_t>(std::countr_zero(left)));
       emptied |= a->pending_ == 0;
     }
   }

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -152,6 +153,7 @@ class Animator : public Component {
   // Per slot, the transform it poses as bound (compared, never followed:
   // one destroyed since only makes a value be written early, to nothing).
   std::vector<const Transform*> slotTargets_;
+  std::vector<std::pair<const Transform*, uint64_t>> targetSlots_;  // each target once, with its slots
   static constexpr size_t kSyncDepth = 32;
   const AnimatorController* readyFor_ = nullptr;
   std::shared_ptr<AnimatorController> held_;  // keeps readyFor_ alive

@@ -52,7 +52,12 @@ void RotationConstraint::Apply() {
   if (!constraintActive || !src || src == &transform()) return;
   Animator::SyncPoseOf(*src);
   Animator::SyncPoseOf(transform());
-  Quat goal = src->rotation() * math::Euler(rotationOffset);
+  if (!offsetReady_ || offsetFor_ != rotationOffset) {
+    offset_ = math::Euler(rotationOffset);
+    offsetFor_ = rotationOffset;
+    offsetReady_ = true;
+  }
+  Quat goal = src->rotation() * offset_;
   float w = math::Clamp01(weight);
   if (w < 1.0f) {
     Transform* parent = transform().parent();

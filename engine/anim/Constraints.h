@@ -44,6 +44,12 @@ class RotationConstraint : public Constraint {
 
   void Visit(FieldVisitor& v) override;
   void Apply() override;
+
+ private:
+  // The offset as a rotation, worked out again only when the offset changes.
+  Vec3 offsetFor_{0.0f};
+  Quat offset_{1, 0, 0, 0};
+  bool offsetReady_ = false;
 };
 
 }  // namespace updraft

@@ -11,8 +11,11 @@
 //   OnCollisionEnter / OnTriggerEnter   physics contacts (see engine/physics)
 //   OnApplicationPause / OnApplicationQuit   platform events
 // A disabled component, or one on an inactive object, gets no frame calls.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -76,6 +79,41 @@ class Component : public Object {
   bool wantsLateUpdate_ = false;
   uint64_t order_ = 0;  // creation order across the scene
 };
+
+// dynamic_cast<T*> of a component, answered from a small table per T kept by
+// the component's own type: for one type the answer never changes (no T, or
+// a T at the same distance from the component), so only the first component
+// of each type walks the type tree. Same answers as dynamic_cast, also for
+// classes that are not components themselves.
+namespace component_cast_detail {
+struct Slot {
+  const std::type_info* type = nullptr;
+  std::ptrdiff_t offset = 0;
+  bool found = false;
+};
+}  // namespace component_cast_detail
+
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    constexpr size_t kSlots = 16;
+    thread_local component_cast_detail::Slot slots[kSlots];
+    const std::type_info* type = &typeid(*c);
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    component_cast_detail::Slot& slot = slots[((key >> 4) ^ (key >> 9)) & (kSlots - 1)];
+    if (slot.type != type) {
+      T* t = dynamic_cast<T*>(c);
+      slot.type = type;
+      slot.found = t != nullptr;
+      slot.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+      return t;
+    }
+    return slot.found ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
+  }
+}
 
 }  // namespace updraft
 

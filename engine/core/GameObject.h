@@ -46,14 +46,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     return out;
   }
   // This object first, then up through its parents.
@@ -86,7 +86,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     for (auto* child : transform_.children()) child->gameObject().CollectInChildren<T>(out, includeInactive);
   }
   void Attach(std::unique_ptr<Component> c, bool wake);

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -24,7 +25,13 @@ uint64_t g_routinePass = 0;
 Scene* Scene::Active() { return g_active; }
 void Scene::SetActive(Scene* scene) { g_active = scene; }
 
-Scene::Scene() {
+namespace {
+// Never reset (StaticState): a scene made after a reset must not share a
+// serial with one from before it.
+std::atomic<uint64_t> g_lastSceneSerial{0};
+}  // namespace
+
+Scene::Scene() : serial_(++g_lastSceneSerial) {
   if (!g_active) g_active = this;
 }
 

@@ -69,7 +69,7 @@ class Scene {
     for (auto& o : objects_)
       if (!o->IsDestroyed() && o->activeInHierarchy())
         for (auto& c : o->components())
-          if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+          if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     return out;
   }
   template <class T>
@@ -80,19 +80,33 @@ class Scene {
   size_t objectCount() const { return objects_.size(); }
 
   // Systems: one of each type per scene, made on first request.
+  // Each type remembers the last scene it was found in (by the scene's serial,
+  // never reused, so a new scene at an old one's address is not mistaken for
+  // it): physics queries ask for their world many times a tick.
   template <class T>
   T& GetOrAddSystem() {
+    SystemCache<T>& cache = CacheOf<T>();
+    if (cache.scene == serial_) return *cache.system;
+    T* raw;
     auto it = systemsByType_.find(typeid(T));
-    if (it != systemsByType_.end()) return *static_cast<T*>(it->second);
-    auto sys = std::make_unique<T>();
-    T* raw = sys.get();
-    AddSystem(std::move(sys), typeid(T));
+    if (it != systemsByType_.end()) {
+      raw = static_cast<T*>(it->second);
+    } else {
+      auto sys = std::make_unique<T>();
+      raw = sys.get();
+      AddSystem(std::move(sys), typeid(T));
+    }
+    cache = {serial_, raw};
     return *raw;
   }
   template <class T>
   T* GetSystem() const {
+    SystemCache<T>& cache = CacheOf<T>();
+    if (cache.scene == serial_) return cache.system;
     auto it = systemsByType_.find(typeid(T));
-    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    if (it == systemsByType_.end()) return nullptr;
+    cache = {serial_, static_cast<T*>(it->second)};
+    return cache.system;
   }
 
   // Routines (see Routine.h).
@@ -156,6 +170,17 @@ class Scene {
   std::vector<RunningRoutine> routines_;
   RoutineId nextRoutine_ = 0;
   uint64_t nextOrder_ = 0;
+  const uint64_t serial_;  // unique to this scene for the whole run
+  template <class T>
+  struct SystemCache {
+    uint64_t scene = 0;  // no scene has serial 0
+    T* system = nullptr;
+  };
+  template <class T>
+  static SystemCache<T>& CacheOf() {
+    thread_local SystemCache<T> cache;
+    return cache;
+  }
   bool sweepNeeded_ = false;
 };
 

@@ -306,7 +306,7 @@ struct PhysicsWorld::Impl {
     if (c->shape() == ColliderShape::Mesh) return nullptr;
     for (const Transform* t = &c->transform(); t; t = t->parent())
       for (auto& comp : t->gameObject().components())
-        if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == self) return b;
+        if (auto* b = ComponentCast<Rigidbody>(comp.get()); b && b->world_ == self) return b;
     return nullptr;
   }
 };

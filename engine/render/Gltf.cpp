@@ -33,6 +33,18 @@ namespace updraft {
 
 namespace {
 
+// Where a model's problems go: the log, or a list the caller logs later (a
+// model read on another thread, where the log is not to be written).
+struct Problems {
+  std::vector<std::string>* list = nullptr;
+  template <class... Args>
+  void operator()(fmt::format_string<Args...> f, Args&&... args) const {
+    std::string text = fmt::format(f, std::forward<Args>(args)...);
+    if (list) list->push_back(std::move(text));
+    else Log::Error("{}", text);
+  }
+};
+
 bool LoadImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
                const unsigned char* bytes, int size, void*) {
   std::string e;
@@ -163,21 +175,21 @@ std::shared_ptr<Material> MakeMaterial(const tinygltf::Model& m, int index, cons
 
 // One glTF mesh as one of ours: a sub-mesh per triangle primitive.
 std::shared_ptr<Mesh> MakeMesh(const tinygltf::Model& m, int index, const std::string& path,
-                               std::map<int, std::shared_ptr<Material>>& materials) {
+                               std::map<int, std::shared_ptr<Material>>& materials, const Problems& problem) {
   const auto& src = m.meshes[index];
   auto mesh = std::make_shared<Mesh>();
   mesh->name = path + "#" + src.name;
   bool anyColors = false;
   for (const auto& prim : src.primitives) {
     if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
-      Log::Error("Model {}: mesh {} has a primitive that is not triangles; skipped", path, src.name);
+      problem("Model {}: mesh {} has a primitive that is not triangles; skipped", path, src.name);
       continue;
     }
     auto pos = prim.attributes.find("POSITION");
     if (pos == prim.attributes.end()) continue;
     std::vector<float> p = ReadFloats(m, pos->second, 3);
     if (p.empty()) {
-      Log::Error("Model {}: mesh {} has unreadable positions; skipped", path, src.name);
+      problem("Model {}: mesh {} has unreadable positions; skipped", path, src.name);
       continue;
     }
     size_t count = p.size() / 3, base = mesh->positions.size();
@@ -201,7 +213,7 @@ std::shared_ptr<Mesh> MakeMesh(const tinygltf::Model& m, int index, const std::s
     if (prim.indices >= 0) {
       idx = ReadIndices(m, prim.indices);
       if (idx.empty()) {
-        Log::Error("Model {}: mesh {} has unreadable indices; skipped", path, src.name);
+        problem("Model {}: mesh {} has unreadable indices; skipped", path, src.name);
         mesh->positions.resize(base);
         mesh->normals.resize(base);
         mesh->uvs.resize(base);
@@ -279,7 +291,9 @@ std::shared_ptr<Mesh> Merge(const Model& model) {
 
 }  // namespace
 
-std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path) {
+std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path,
+                                     std::vector<std::string>* problems) {
+  const Problems problem{problems};
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(&LoadImage, nullptr);
   tinygltf::Model m;
@@ -288,10 +302,10 @@ std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::str
   bool ok = binary ? loader.LoadBinaryFromFile(&m, &err, &warn, fullPath)
                    : loader.LoadASCIIFromFile(&m, &err, &warn, fullPath);
   if (!ok) {
-    Log::Error("Model {}: cannot read {}: {}", path, fullPath, err.empty() ? "unknown error" : err);
+    problem("Model {}: cannot read {}: {}", path, fullPath, err.empty() ? "unknown error" : err);
     return nullptr;
   }
-  if (!err.empty()) Log::Error("Model {}: {}", path, err);
+  if (!err.empty()) problem("Model {}: {}", path, err);
   auto model = std::make_shared<Model>();
   model->path = path;
   std::map<int, std::shared_ptr<Material>> materials;
@@ -331,7 +345,7 @@ std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::str
     }
     if (src.mesh >= 0 && src.mesh < static_cast<int>(m.meshes.size())) {
       auto it = meshes.find(src.mesh);
-      if (it == meshes.end()) it = meshes.emplace(src.mesh, MakeMesh(m, src.mesh, path, materials)).first;
+      if (it == meshes.end()) it = meshes.emplace(src.mesh, MakeMesh(m, src.mesh, path, materials, problem)).first;
       node.mesh = it->second;
     }
     int self = static_cast<int>(model->nodes.size());
@@ -340,6 +354,34 @@ std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::str
   }
   model->merged = Merge(*model);
   return model;
+}
+
+void RenameModel(Model& model, const std::string& path) {
+  const std::string old = model.path;
+  if (old == path) return;
+  auto rename = [&](std::string& name) {
+    if (name == old) name = path;
+    else if (name.size() > old.size() && name.compare(0, old.size(), old) == 0 && name[old.size()] == '#')
+      name = path + name.substr(old.size());
+  };
+  std::vector<const void*> seen;
+  auto once = [&](const void* p) {
+    if (!p || std::find(seen.begin(), seen.end(), p) != seen.end()) return false;
+    seen.push_back(p);
+    return true;
+  };
+  auto meshNames = [&](Mesh* mesh) {
+    if (!once(mesh)) return;
+    rename(mesh->name);
+    for (const auto& mat : mesh->defaultMaterials) {
+      if (!once(mat.get())) continue;
+      rename(mat->name);
+      if (mat->mainTexture && once(mat->mainTexture.get())) rename(mat->mainTexture->name);
+    }
+  };
+  rename(model.path);
+  for (Model::Node& n : model.nodes) meshNames(n.mesh.get());
+  meshNames(model.merged.get());
 }
 
 }  // namespace updraft

@@ -33,7 +33,15 @@ struct Model {
 
 // Reads a model file (full path). Null, with a log line naming `path`, when the
 // file is missing or not valid glTF.
-std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path);
+// Problems found (a missing file, a broken mesh) are logged, or with
+// `problems` given, added to it instead, for a caller that reads on another
+// thread and logs them later.
+std::shared_ptr<Model> LoadGltfModel(const std::string& fullPath, const std::string& path,
+                                     std::vector<std::string>* problems = nullptr);
+// Gives a model read under one path the names it gets when read under
+// another: the model's path, its meshes' ("path#mesh"), its materials' and
+// their textures'.
+void RenameModel(Model& model, const std::string& path);
 
 // Builds the node hierarchy as game objects (MeshFilter + MeshRenderer on the
 // nodes that have meshes). The root nodes go under `parent` and `parent`'s

@@ -22,6 +22,13 @@ class MeshLibrary {
   static std::shared_ptr<Mesh> Load(const std::string& path);
   // The model file at `path`, cached; null (logged) when missing or invalid.
   static std::shared_ptr<Model> LoadModel(const std::string& path);
+  // Starts reading every model file under `directory` (and its folders) on
+  // a few threads of their own, so that a later LoadModel of one finds it
+  // read (waiting for it if need be), with the same names, and its problems logged
+  // then, as if it had read it then. A start calls it before opening its
+  // window, which then takes the reading's time. Without threads: nothing.
+  static void PrefetchModels(const std::string& directory);
+  // Forgets every model (waiting for reads under way).
   static void Clear();
 };
 

@@ -1,7 +1,9 @@
 #include "engine/ui/Font.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -34,7 +36,112 @@ bool ReadBytes(const std::string& file, std::vector<uint8_t>& out) {
   return true;
 }
 
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// A .fields file: this header, then `count` glyph records, then the fields'
+// rows, glyph after glyph, as one zlib stream.
+constexpr char kFieldsMagic[8] = {'U', 'D', 'G', 'F', 'I', 'E', 'L', 'D'};
+constexpr uint32_t kFieldsVersion = 1;
+constexpr uint8_t kOnEdge = 128;
+struct FieldsHeader {
+  char magic[8];
+  uint32_t version;
+  uint32_t fontBytes;
+  uint64_t fontHash;
+  float baseSize;
+  int32_t padding;
+  int32_t onEdge;
+  float distanceScale;
+  uint32_t count;
+  uint32_t packedBytes;
+  uint64_t pixelsHash;  // of the unpacked rows
+};
+struct FieldRecord {
+  int32_t glyph, w, h, xoff, yoff;
+};
+float DistanceScale() { return 128.0f / Font::kPadding; }
+
 }  // namespace
+
+bool Font::WriteFields(const std::string& file, const std::vector<uint32_t>& codepoints) const {
+  std::vector<FieldRecord> records;
+  std::vector<uint8_t> pixels;
+  std::vector<int> done;
+  for (uint32_t cp : codepoints) {
+    const int index = face_.GlyphIndex(static_cast<int>(cp));
+    if (index == 0 || std::find(done.begin(), done.end(), index) != done.end()) continue;
+    done.push_back(index);
+    Bitmap b = Sdf(index);
+    records.push_back(FieldRecord{index, b.pixels ? b.w : 0, b.pixels ? b.h : 0, b.xoff, b.yoff});
+    if (b.pixels) pixels.insert(pixels.end(), b.pixels, b.pixels + static_cast<size_t>(b.w) * b.h);
+    ui_codec::FontFace::FreeBitmap(b.pixels);
+  }
+  const std::vector<uint8_t> packed = ui_codec::Deflate(pixels.data(), pixels.size());
+  if (packed.empty() && !pixels.empty()) return false;
+  FieldsHeader h{};
+  std::memcpy(h.magic, kFieldsMagic, sizeof h.magic);
+  h.version = kFieldsVersion;
+  h.fontBytes = fontBytes_;
+  h.fontHash = bytesHash_;
+  h.baseSize = kBaseSize;
+  h.padding = kPadding;
+  h.onEdge = kOnEdge;
+  h.distanceScale = DistanceScale();
+  h.count = static_cast<uint32_t>(records.size());
+  h.packedBytes = static_cast<uint32_t>(packed.size());
+  h.pixelsHash = Fnv1a(pixels);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(FieldRecord)));
+  out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+  return static_cast<bool>(out);
+}
+
+bool Font::ReadFields(const std::string& file) {
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(file, bytes)) {
+    Log::Error("font \"{}\": cannot read {}; its glyphs are worked out as they are needed", name_, file);
+    return false;
+  }
+  auto reject = [&](const char* why) {
+    Log::Error("font \"{}\": {} {}; its glyphs are worked out as they are needed", name_, file, why);
+    return false;
+  };
+  FieldsHeader h{};
+  if (bytes.size() < sizeof h) return reject("is cut short");
+  std::memcpy(&h, bytes.data(), sizeof h);
+  if (std::memcmp(h.magic, kFieldsMagic, sizeof h.magic) != 0 || h.version != kFieldsVersion)
+    return reject("is not a glyph fields file of this version");
+  if (h.fontBytes != fontBytes_ || h.fontHash != bytesHash_) return reject("was made from another font file");
+  if (h.baseSize != kBaseSize || h.padding != kPadding || h.onEdge != kOnEdge || h.distanceScale != DistanceScale())
+    return reject("was made with other settings");
+  const size_t recordBytes = static_cast<size_t>(h.count) * sizeof(FieldRecord);
+  if (bytes.size() - sizeof h < recordBytes || bytes.size() - sizeof h - recordBytes != h.packedBytes)
+    return reject("is cut short");
+  std::vector<FieldRecord> records(h.count);
+  if (h.count) std::memcpy(records.data(), bytes.data() + sizeof h, recordBytes);
+  std::vector<uint8_t> pixels;
+  if (h.packedBytes && !ui_codec::Inflate(bytes.data() + sizeof h + recordBytes, h.packedBytes, pixels))
+    return reject("is damaged");
+  if (Fnv1a(pixels) != h.pixelsHash) return reject("is damaged");
+  std::unordered_map<int, ReadyField> ready;
+  size_t at = 0;
+  for (const FieldRecord& r : records) {
+    if (r.w < 0 || r.h < 0 || r.w > kAtlasSize || r.h > kAtlasSize) return reject("is damaged");
+    const size_t n = static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
+    if (pixels.size() - at < n) return reject("is damaged");
+    ready[r.glyph] = ReadyField{at, r.w, r.h, r.xoff, r.yoff};
+    at += n;
+  }
+  if (at != pixels.size()) return reject("is damaged");
+  ready_ = std::move(ready);
+  readyPixels_ = std::move(pixels);
+  return true;
+}
 
 std::shared_ptr<Font> Font::FromFile(const std::string& fullPath, const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -42,12 +149,21 @@ std::shared_ptr<Font> Font::FromFile(const std::string& fullPath, const std::str
     Log::Error("{}: cannot read font", fullPath);
     return nullptr;
   }
-  return FromBytes(std::move(bytes), path);
+  auto font = FromBytes(std::move(bytes), path);
+  const std::string ext = kFileExtension;
+  if (font && fullPath.size() > ext.size() && fullPath.compare(fullPath.size() - ext.size(), ext.size(), ext) == 0) {
+    const std::string fields = fullPath.substr(0, fullPath.size() - ext.size()) + kFieldsExtension;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(fields, ec)) font->ReadFields(fields);
+  }
+  return font;
 }
 
 std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
   auto f = std::make_shared<Font>();
   f->name_ = name;
+  f->bytesHash_ = Fnv1a(bytes);
+  f->fontBytes_ = static_cast<uint32_t>(bytes.size());
   if (!f->face_.Init(std::move(bytes))) {
     Log::Error("font \"{}\" is not a TrueType font that can be read", name);
     return nullptr;
@@ -126,7 +242,20 @@ Font::~Font() {
 
 Font::Bitmap Font::Sdf(int glyphIndex) const {
   Bitmap b;
-  b.pixels = face_.GlyphSdf(glyphIndex, scale_, kPadding, 128, 128.0f / kPadding, b.w, b.h, b.xoff, b.yoff);
+  if (auto it = ready_.find(glyphIndex); it != ready_.end()) {
+    const ReadyField& r = it->second;
+    b.w = r.w;
+    b.h = r.h;
+    b.xoff = r.xoff;
+    b.yoff = r.yoff;
+    const size_t n = static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
+    if (n == 0) return b;
+    // Owned as GlyphSdf's are: freed with FreeBitmap.
+    b.pixels = static_cast<uint8_t*>(std::malloc(n));
+    if (b.pixels) std::memcpy(b.pixels, readyPixels_.data() + r.offset, n);
+    return b;
+  }
+  b.pixels = face_.GlyphSdf(glyphIndex, scale_, kPadding, kOnEdge, DistanceScale(), b.w, b.h, b.xoff, b.yoff);
   return b;
 }
 
@@ -139,7 +268,8 @@ void Font::Prefetch(const std::string& utf8) {
   std::vector<int> wanted;
   for (uint32_t cp : cps) {
     const Glyph& g = Entry(cp);
-    if (!g.rasterised && !pending_.count(g.index) && std::find(wanted.begin(), wanted.end(), g.index) == wanted.end())
+    if (!g.rasterised && !pending_.count(g.index) && !ready_.count(g.index) &&
+        std::find(wanted.begin(), wanted.end(), g.index) == wanted.end())
       wanted.push_back(g.index);
   }
   if (wanted.empty()) return;

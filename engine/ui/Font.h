@@ -2,6 +2,12 @@
 // A TrueType font for UI text. Glyphs are rasterised on first use as signed
 // distance fields into one atlas texture, so one atlas serves every text size
 // crisply. Metrics are in atlas pixels at kBaseSize pixels per em.
+//
+// Working out a glyph's field is slow (millions of instructions), so a font
+// file may come with its fields worked out ahead: "Fonts/NAME.fields" beside
+// "Fonts/NAME.ttf", written by updraft-glyph-fields (WriteFields). They are
+// taken only when made from these very font bytes with these settings; a
+// glyph they lack is worked out as before, and the atlas comes out the same.
 #include <future>
 #include <memory>
 #include <string>
@@ -29,6 +35,7 @@ class Font {
   static constexpr float kBaseSize = 48.0f;
   static constexpr int kPadding = 6;
   static constexpr int kAtlasSize = 1024;
+  static constexpr const char* kFieldsExtension = ".fields";
 
   static std::shared_ptr<Font> FromFile(const std::string& fullPath, const std::string& path);
   static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
@@ -55,6 +62,15 @@ class Font {
   float distanceRange() const { return static_cast<float>(kPadding); }
   const std::shared_ptr<UITexture>& atlas() const { return atlas_; }
 
+  // Fields worked out ahead: WriteFields writes those of `codepoints` (a
+  // codepoint the face lacks is left out); ReadFields takes such a file's,
+  // and false (logged, nothing taken) when it is damaged or made from other
+  // font bytes or settings. FromFile reads the one beside the font file.
+  bool WriteFields(const std::string& file, const std::vector<uint32_t>& codepoints) const;
+  bool ReadFields(const std::string& file);
+  // Glyphs whose fields were worked out ahead.
+  size_t readyFields() const { return ready_.size(); }
+
  private:
   // The glyph's entry with its index and advance (made on first use).
   Glyph& Entry(uint32_t codepoint);
@@ -76,6 +92,16 @@ class Font {
   };
   std::vector<std::unique_ptr<PrefetchBatch>> prefetch_;
   std::unordered_map<int, std::pair<PrefetchBatch*, size_t>> pending_;  // by glyph index
+
+  // Fields read from a .fields file: where each glyph's rows lie in `readyPixels_`.
+  struct ReadyField {
+    size_t offset = 0;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+  };
+  std::unordered_map<int, ReadyField> ready_;  // by glyph index
+  std::vector<uint8_t> readyPixels_;
+  uint64_t bytesHash_ = 0;  // of the font file's bytes
+  uint32_t fontBytes_ = 0;
 
   std::string name_;
   ui_codec::FontFace face_;

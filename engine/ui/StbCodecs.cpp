@@ -33,6 +33,25 @@ bool WritePng(const std::string& file, int width, int height, const uint8_t* rgb
   return stbi_write_png(file.c_str(), width, height, 4, rgba, width * 4) != 0;
 }
 
+std::vector<uint8_t> Deflate(const uint8_t* data, size_t size) {
+  int outLen = 0;
+  unsigned char* packed =
+      stbi_zlib_compress(const_cast<unsigned char*>(data), static_cast<int>(size), &outLen, 9);
+  std::vector<uint8_t> out;
+  if (packed) out.assign(packed, packed + outLen);
+  STBIW_FREE(packed);
+  return out;
+}
+
+bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  int outLen = 0;
+  char* raw = stbi_zlib_decode_malloc(reinterpret_cast<const char*>(data), static_cast<int>(size), &outLen);
+  if (!raw) return false;
+  out.assign(raw, raw + outLen);
+  STBI_FREE(raw);
+  return true;
+}
+
 bool FontFace::Init(std::vector<uint8_t> bytes) {
   bytes_ = std::move(bytes);
   auto info = std::make_shared<stbtt_fontinfo>();

@@ -13,6 +13,11 @@ bool DecodeImage(const std::string& file, int& width, int& height, std::vector<u
 // Writes RGBA rows (top row first) as a PNG.
 bool WritePng(const std::string& file, int width, int height, const uint8_t* rgba);
 
+// zlib streams: Deflate packs bytes, Inflate unpacks them (false when the
+// data is not a whole zlib stream).
+std::vector<uint8_t> Deflate(const uint8_t* data, size_t size);
+bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+
 // One TrueType face.
 class FontFace {
  public:

@@ -6,9 +6,11 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/io/Clock.h"
+#include "engine/io/PreferenceStore.h"
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
+#include "game/themes/ThemeManager.h"
 
 namespace updraft::game {
 
@@ -22,6 +24,7 @@ void RaceRecorder::StartRace() {
   race_ = Scenario{};
   race_.random = Random::GetState();
   race_.clock = Clock::NowTicks();
+  if (PreferenceStore::HasKey(ThemeManager::ThemeTag)) race_.themes = ThemeManager::LoadThemeSelect().ToStoredText();
   race_.profile.level = user.level;
   race_.profile.gold = user.gold;
   race_.profile.tutorial = user.tutorial;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/io/Resources.h"
+#include "game/themes/ThemeData.h"
 #include "engine/io/FileSizeSignal.h"
 
 namespace updraft::game {
@@ -91,6 +92,12 @@ bool Scenario::Parse(const std::string& text, const std::string& name, Scenario&
       int64_t ticks = 0;
       if (w.size() != 2 || !ReadInt(w[1], ticks)) return fail("expected \"clock <ticks>\"");
       out.clock = ticks;
+    } else if (head == "themes") {
+      const std::string rest = line.substr(line.find("themes") + 6);
+      const size_t from = rest.find_first_not_of(" \t");
+      const std::string deal = from == std::string::npos ? "" : rest.substr(from, rest.find_last_not_of(" \t\r") - from + 1);
+      if (!ThemeSelection::FromStoredText(deal)) return fail("expected \"themes <a stored theme deal>\"");
+      out.themes = deal;
     } else if (head == "start") {
       Time::Stamp at;
       auto readDouble = [](const std::string& t, double& v) {
@@ -178,6 +185,7 @@ std::string Scenario::Format() const {
   if (seed) s += fmt::format("seed {}\n", *seed);
   if (random) s += fmt::format("random {} {} {} {}\n", random->s0, random->s1, random->s2, random->s3);
   if (clock) s += fmt::format("clock {}\n", *clock);
+  if (themes) s += "themes " + *themes + "\n";
   if (start) s += fmt::format("start {:.17g} {:.17g}\n", start->game, start->real);
   if (continued) s += "continued\n";
   if (!pilot.empty()) s += "pilot " + pilot + "\n";

@@ -16,8 +16,8 @@
 // (default Scenes/Main), "continued" and "start" (see below),
 // "limit SECONDS" (give up
 // after that much game time; default 120), and, in recordings, "random A B C
-// D" (the generator's state) and "clock TICKS" (the local clock) when the
-// race was set up. End keys: result (Perfect, Good, Bad, Unknown, Crash),
+// D" (the generator's state), "clock TICKS" (the local clock) and "themes
+// TEXT" (the stored theme and glider deal) when the race was set up. End keys: result (Perfect, Good, Bad, Unknown, Crash),
 // placing, coins, rings (boost rings flown through), gold (the balance after the race), level (the level
 // raced), flight (seconds from take-off to the end, to the tick), height
 // (the user's racer's height in metres when the race was decided); each with
@@ -57,6 +57,9 @@ struct Scenario {
   std::optional<int32_t> seed;
   std::optional<Random::State> random;
   std::optional<int64_t> clock;
+  // The stored theme and glider deal the race's set-up found, as the profile
+  // stores it: a race after the first deals from what the races before left.
+  std::optional<std::string> themes;
   Profile profile;
   std::vector<Press> finger;  // in time order
   std::vector<Expectation> expectations;

@@ -20,6 +20,7 @@
 #include "game/characters/CharacterBehaviour.h"
 #include "game/core/GameplayManager.h"
 #include "game/progression/GameManager.h"
+#include "game/themes/ThemeManager.h"
 
 namespace updraft::game {
 namespace {
@@ -122,7 +123,12 @@ ScenarioOutcome ScenarioRunner::Run(const Scenario& scenario, const std::functio
     int setUps = 0;
     const int raceSetUp = scenario.continued ? 2 : 1;  // the set-up that builds the scenario's race
     watch.onSetUp = [&] {
-      if (++setUps == raceSetUp && scenario.random) Random::SetState(*scenario.random);
+      if (++setUps != raceSetUp) return;
+      if (scenario.random) Random::SetState(*scenario.random);
+      // The deal the recorded race was set up from, not the one a replay's
+      // own first set-up left.
+      if (scenario.themes)
+        if (auto deal = ThemeSelection::FromStoredText(*scenario.themes)) ThemeManager::SaveThemeSelect(*deal);
     };
     auto scene = std::make_unique<Scene>();
     Scene::SetActive(scene.get());

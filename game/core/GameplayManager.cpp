@@ -268,18 +268,26 @@ void GameplayManager::SetHapticEvents(CharacterBehaviour& character) {
 
 void GameplayManager::UpdateCharactersPlacing() {
   if (!players || players->empty()) return;
-  PlayerList sorted;
+  // Each racer's standing read once; the same stable sort of the same
+  // standings gives the same order as comparing the racers themselves.
+  struct Standing {
+    std::shared_ptr<PlayerData> player;  // held: a listener of Placing may drop the list
+    bool dead;
+    float x;
+  };
+  std::vector<Standing> sorted;
+  sorted.reserve(players->size());
   for (auto& entry : *players)
-    if (entry && entry->character) sorted.push_back(entry);
+    if (entry && entry->character)
+      sorted.push_back({entry, entry->character->behaviourState == CharacterState::Die,
+                        entry->character->transform().position().x});
   // Crashed racers fall behind every racer still in the race; otherwise the
   // one further along the race leads.
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    const bool aDead = a->character->behaviourState == CharacterState::Die;
-    const bool bDead = b->character->behaviourState == CharacterState::Die;
-    if (aDead != bDead) return bDead;
-    return a->character->transform().position().x > b->character->transform().position().x;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Standing& a, const Standing& b) {
+    if (a.dead != b.dead) return b.dead;
+    return a.x > b.x;
   });
-  for (size_t i = 0; i < sorted.size(); ++i) sorted[i]->Placing(static_cast<int32_t>(i));
+  for (size_t i = 0; i < sorted.size(); ++i) sorted[i].player->Placing(static_cast<int32_t>(i));
 }
 
 // ---------------------------------------------------------------------------

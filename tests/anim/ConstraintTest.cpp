@@ -81,5 +81,20 @@ TEST_F(ConstraintTest, RotationFollowsTheSourceWithItsOffset) {
   EXPECT_LT(math::Angle(glider->transform().rotation(), expected), 0.01f) << "inactive: left where it was";
 }
 
+// The offset is authored but may be changed at any time: each change shows
+// at the next apply, and going back gives the first rotation to the bit.
+TEST_F(ConstraintTest, ARotationOffsetChangedBetweenFramesTakesEffect) {
+  racer->transform().SetEulerAngles(Vec3(0, 90, 0));
+  auto* c = glider->AddComponent<RotationConstraint>();
+  c->source = &racer->transform();
+  const Vec3 offsets[] = {{0, 0, 30}, {0, 0, 30}, {10, 0, -45}, {0, 0, 0}, {0, 0, 30}};
+  for (const Vec3& offset : offsets) {
+    c->rotationOffset = offset;
+    c->Apply();
+    EXPECT_EQ(glider->transform().rotation(), racer->transform().rotation() * math::Euler(offset))
+        << offset.x << " " << offset.y << " " << offset.z;
+  }
+}
+
 }  // namespace
 }  // namespace updraft

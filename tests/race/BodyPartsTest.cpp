@@ -258,6 +258,20 @@ TEST_F(CrownTest, StaysPutInARunThatDrawsNothing) {
   EXPECT_NE(crown->transform().localPosition(), Vec3(0, -7, 0));
 }
 
+// Its model is only ever drawn: a run that draws nothing poses it on demand
+// (nobody asks), a drawn one every frame again.
+TEST_F(CrownTest, ItsModelIsPosedEveryFrameOnlyInADrawnRun) {
+  CharacterBehaviour* racer = MakeRacer();
+  CrownBehaviour* crown = MakeCrown(*racer);
+  racer->crown = crown;
+  for (bool drawn : {false, true, false}) {
+    RenderSystem::SetEffectsStepped(drawn);
+    Tick();
+    EXPECT_EQ(crown->animator->poseOnDemand(), !drawn) << (drawn ? "drawn" : "not drawn");
+  }
+  RenderSystem::SetEffectsStepped(true);
+}
+
 TEST_F(CrownTest, RidesTheGliderUprightThenStandsOnTheHeadAlongItsOffset) {
   CharacterBehaviour* racer = MakeRacer();
   CrownBehaviour* crown = MakeCrown(*racer);

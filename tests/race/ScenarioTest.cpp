@@ -25,6 +25,7 @@ TEST(Scenario, ALineThatCannotBeReadIsAnErrorNamingItsLine) {
       {"expect end speed=3\n", "race:1: unknown end value \"speed\""},
       {"profile speed=fast\n", "race:1: expected \"profile key=<whole number>"},
       {"seed\n", "race:1: expected \"seed <whole number>\""},
+      {"themes {\"selectTheme\":\n", "race:1: expected \"themes <a stored theme deal>\""},
       {"# fine\n\nhover 3\n", "race:3: unknown line \"hover 3\""},
   };
   for (const Case& c : cases) {
@@ -39,6 +40,7 @@ TEST(Scenario, WrittenOutItReadsBackTheSame) {
   Scenario s;
   std::string error;
   ASSERT_TRUE(Scenario::Parse("seed 4\nrandom 1 2 3 4\nclock 99\nstart 12.25 13.5\ncontinued\n"
+                              "themes {\"selectTheme\":1,\"possibleTheme\":[0,2],\"bakedLevel\":3}\n"
                               "profile level=2 gold=30 speed=1 tutorial=1\n2.5 up\n0.3 down\n"
                               "expect 1.5 gameplay=Running racer=Running\nexpect end result=Good coins>=2 flight=9.5\n",
                               "race", s, error))
@@ -52,6 +54,7 @@ TEST(Scenario, WrittenOutItReadsBackTheSame) {
   EXPECT_TRUE(back.continued);
   EXPECT_EQ(back.start->game, 12.25);
   EXPECT_EQ(*back.profile.level, 2);
+  EXPECT_EQ(*back.themes, "{\"selectTheme\":1,\"possibleTheme\":[0,2],\"bakedLevel\":3}");
 }
 
 // The take-off: the tap at 0.31 s is latched by the tick ending at 0.3167 s,

@@ -3,13 +3,15 @@
 # recording's own expectations (every state change at its tick, result,
 # placing, coins, rings, balance, flight time to the tick) hold when it is
 # played again, and the aim pilot's recordings count the rings it took.
+# Three races: a race after the first is set up from what the ones before
+# left in the profile (the theme deal), and must replay the same on its own.
 # Usage: sim-record-replay.sh SIM WORK_DIR
 set -eu
 sim="$1" work="$2"
 rm -rf "$work" && mkdir -p "$work"
-"$sim" --races 2 --autopilot aim --seed 2 --record "$work/races" --data-dir "$work/profile" >"$work/races.txt"
+"$sim" --races 3 --autopilot aim --seed 4 --record "$work/races" --data-dir "$work/profile" >"$work/races.txt"
 n=$(ls "$work/races" | wc -l)
-[ "$n" -eq 2 ] || { echo "expected 2 recordings, found $n"; exit 1; }
+[ "$n" -eq 3 ] || { echo "expected 3 recordings, found $n"; exit 1; }
 for f in "$work/races"/*.scenario; do
   # The recording's rings are those the race line reported.
   race=$(basename "$f" .scenario | sed 's/^race-0*//')

@@ -22,6 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 
@@ -201,6 +202,87 @@ TEST_F(Headless, GltfModelKeepsHierarchyMaterialsAndVertexColours) {
   ASSERT_TRUE(crown);
   EXPECT_TRUE(crown->gameObject().GetComponent<MeshRenderer>());
   EXPECT_NEAR(crown->position().y, 1.1f, 1e-5f);
+}
+
+// Models read ahead on other threads are the models a read when asked gives:
+// the same names under whichever path they are asked for, the same data.
+TEST_F(Headless, PrefetchedModelsAreTheModelsReadWhenAsked) {
+  struct Look {
+    std::vector<std::string> names;
+    std::vector<Vec3> positions;
+    std::vector<uint32_t> indices;
+    bool operator==(const Look&) const = default;
+  };
+  auto look = [](const Model& m) {
+    Look l;
+    l.names.push_back(m.path);
+    auto mesh = [&](const Mesh* x) {
+      if (!x) return;
+      l.names.push_back(x->name);
+      for (const auto& mat : x->defaultMaterials) {
+        l.names.push_back(mat ? mat->name : "-");
+        if (mat && mat->mainTexture) l.names.push_back(mat->mainTexture->name);
+      }
+      l.positions.insert(l.positions.end(), x->positions.begin(), x->positions.end());
+      l.indices.insert(l.indices.end(), x->indices.begin(), x->indices.end());
+    };
+    for (const auto& n : m.nodes) {
+      l.names.push_back(n.name);
+      mesh(n.mesh.get());
+    }
+    mesh(m.merged.get());
+    return l;
+  };
+  const std::vector<std::string> paths = {"Meshes/Tree", "Meshes/Scenery/Bush.gltf", "Meshes/Racer/Head",
+                                          "Meshes/Gliders/Delta Sail"};
+  std::vector<Look> asked;
+  for (const std::string& p : paths) {
+    auto m = MeshLibrary::LoadModel(p);
+    ASSERT_TRUE(m) << p;
+    asked.push_back(look(*m));
+  }
+  EXPECT_EQ(asked[0].names[0], "Meshes/Tree");
+  MeshLibrary::Clear();
+  LogCapture log;
+  MeshLibrary::PrefetchModels("Meshes");
+  for (size_t i = 0; i < paths.size(); ++i) {
+    auto m = MeshLibrary::LoadModel(paths[i]);
+    ASSERT_TRUE(m) << paths[i];
+    EXPECT_TRUE(look(*m) == asked[i]) << paths[i];
+  }
+  EXPECT_EQ(MeshLibrary::LoadModel("Meshes/Tree.gltf"), MeshLibrary::LoadModel("Meshes/Tree")) << "one model a file";
+  EXPECT_TRUE(log.Lines().empty());
+  MeshLibrary::Clear();  // reads under way or never asked for are waited for and dropped
+  MeshLibrary::PrefetchModels("Meshes");
+  MeshLibrary::Clear();
+  MeshLibrary::PrefetchModels("../Meshes");  // outside the assets: nothing
+  EXPECT_TRUE(look(*MeshLibrary::LoadModel("Meshes/Tree")) == asked[0]);
+}
+
+// A broken file read ahead is logged when it is asked for, on the thread
+// that asks, as it would be read then.
+TEST_F(Headless, BrokenModelsReadAheadAreLoggedWhenAskedFor) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("updraft_prefetch_assets_" + std::to_string(::getpid()));
+  fs::create_directories(root / "Meshes/Sub");
+  std::ofstream(root / "Meshes/Sub/Broken.gltf") << R"({"asset": {"version": "2.0"}, "meshes": [)";
+  std::ofstream(root / "Meshes/Empty.glb") << "";
+  std::string oldRoot = Resources::Root();
+  Resources::SetRoot(root.string());
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead);
+    MeshLibrary::Clear();
+    LogCapture log;
+    if (ahead) MeshLibrary::PrefetchModels("Meshes");
+    EXPECT_EQ(MeshLibrary::LoadModel("Meshes/Sub/Broken"), nullptr);
+    EXPECT_TRUE(log.ContainsError("Meshes/Sub/Broken"));
+    EXPECT_EQ(MeshLibrary::LoadModel("Meshes/Empty.glb"), nullptr);
+    EXPECT_TRUE(log.ContainsError("Meshes/Empty.glb"));
+    EXPECT_EQ(log.Lines().size(), 2u);
+  }
+  MeshLibrary::Clear();
+  Resources::SetRoot(oldRoot);
+  fs::remove_all(root);
 }
 
 TEST_F(Headless, OwnMaterialInstanceChangesOnlyItsRenderer) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "UITestUtil.h"
 #include "engine/io/Resources.h"
@@ -207,6 +209,11 @@ TEST_F(LayoutTest, MeasuringRasterisesNoGlyph) {
 // Glyphs worked out ahead on other threads land in the atlas as if each had
 // been rasterised when first asked for: same atlas bytes, same glyphs, in
 // whatever order the texts then ask for them, prefetched or not.
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST_F(LayoutTest, PrefetchedGlyphsFillTheAtlasAsOnDemandOnes) {
   const std::string path = Resources::Root() + "/Fonts/Comfortaa-Bold.ttf";
   struct Case {
@@ -221,8 +228,9 @@ TEST_F(LayoutTest, PrefetchedGlyphsFillTheAtlasAsOnDemandOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefetch);
-    auto ahead = Font::FromFile(path, "Fonts/Comfortaa-Bold");
-    auto onDemand = Font::FromFile(path, "Fonts/Comfortaa-Bold");
+    // From the font's bytes alone: no fields worked out ahead (GlyphFieldsTest).
+    auto ahead = Font::FromBytes(ReadFile(path), "Fonts/Comfortaa-Bold");
+    auto onDemand = Font::FromBytes(ReadFile(path), "Fonts/Comfortaa-Bold");
     ASSERT_NE(ahead, nullptr);
     ASSERT_NE(onDemand, nullptr);
     std::string texts = c.prefetch;
