@@ -168,6 +168,10 @@ class SweptWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void integrateTransforms(btScalar dt) override;
+  // Bullet's predictive contacts are made for bodies of one convex shape only;
+  // while every body is a compound, this skips the stock pass that predicts
+  // each body's motion only to find that out.
+  void createPredictiveContacts(btScalar dt) override;
 
  private:
   struct Stop {

@@ -36,6 +36,17 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
+void SweptWorld::createPredictiveContacts(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    if (m_nonStaticRigidBodies[i]->getCollisionShape()->isConvex()) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+      return;
+    }
+  // What the stock pass leaves behind for bodies it makes no contacts for.
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
 // Sweeps before Bullet moves the bodies, clamps after.
 void SweptWorld::integrateTransforms(btScalar dt) {
   stops_.clear();

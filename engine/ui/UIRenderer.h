@@ -36,6 +36,10 @@ class UIRenderer {
 };
 
 // Installs the GL drawer (defined by updraft_ui_gl).
-void UseGLUIRenderer();
+// With `sharedVertexStage`, where the context has program pipelines (OpenGL
+// ES 3.1), the quad modes' fragment programs share one vertex program (the
+// driver builds the vertex stage once); off, or without them (WebGL 2), each
+// mode is a whole program of its own. The pictures are the same.
+void UseGLUIRenderer(bool sharedVertexStage = true);
 
 }  // namespace updraft

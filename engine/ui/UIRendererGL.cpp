@@ -1,9 +1,14 @@
 #include <GLES3/gl3.h>
+#ifndef __EMSCRIPTEN__
+#include <GLES3/gl31.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -30,11 +35,22 @@ class GLUIRenderer : public UIRenderer {
 
  private:
   bool Init();
+  bool InitPipelines();
+  void Use(int mode);
   bool ready_ = false;
   bool failed_ = false;
   static constexpr int kModes = 3;  // QuadMode's values
   uint32_t program_[kModes] = {0, 0, 0}, vao_ = 0, vbo_ = 0, ibo_ = 0;
   int screenLoc_[kModes] = {-1, -1, -1}, texLoc_[kModes] = {-1, -1, -1};
+  // Where the context has program pipelines (OpenGL ES 3.1): one vertex
+  // program shared by the three modes' fragment programs, so the driver
+  // builds the vertex stage once instead of once a mode (a software
+  // rasteriser's costliest build at a cold start). program_ then holds the
+  // fragment programs.
+#ifndef __EMSCRIPTEN__
+  uint32_t vertexProgram_ = 0, pipeline_[kModes] = {0, 0, 0};
+  int vertexScreenLoc_ = -1;
+#endif
   uint32_t whiteTex_ = 0;
   size_t indexQuads_ = 0;
   std::vector<uint32_t> ownedTextures_;
@@ -110,6 +126,12 @@ void Upload(UITexture& t) {
 GLUIRenderer::~GLUIRenderer() {
   if (!ready_ || !Current()) return;
   for (uint32_t p : program_) glDeleteProgram(p);
+#ifndef __EMSCRIPTEN__
+  if (vertexProgram_) {
+    glDeleteProgram(vertexProgram_);
+    glDeleteProgramPipelines(kModes, pipeline_);
+  }
+#endif
   glDeleteBuffers(1, &vbo_);
   glDeleteBuffers(1, &ibo_);
   glDeleteVertexArrays(1, &vao_);
@@ -128,13 +150,73 @@ void GLUIRenderer::CurrentViewport(int& width, int& height) {
   height = vp[3];
 }
 
+bool gSharedVertexStage = true;  // UseGLUIRenderer's choice
+
+static const char* kModeDefines[3] = {"#define MODE 0\n", "#define MODE 1\n", "#define MODE 2\n"};
+
+bool GLUIRenderer::InitPipelines() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  if (!gSharedVertexStage) return false;
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 31) return false;
+  auto make = [](GLenum stage, const char* defines, const char* src) {
+    const std::string text = std::string("#version 310 es\n") + defines + src;
+    const char* p = text.c_str();
+    GLuint id = glCreateShaderProgramv(stage, 1, &p);
+    return gl::ProgramLinked(id) ? id : (glDeleteProgram(id), 0u);
+  };
+  vertexProgram_ = make(GL_VERTEX_SHADER, "", kVertex);
+  bool ok = vertexProgram_ != 0;
+  for (int m = 0; m < kModes && ok; ++m) ok = (program_[m] = make(GL_FRAGMENT_SHADER, kModeDefines[m], kFragment)) != 0;
+  if (ok) {
+    glGenProgramPipelines(kModes, pipeline_);
+    for (int m = 0; m < kModes; ++m) {
+      glUseProgramStages(pipeline_[m], GL_VERTEX_SHADER_BIT, vertexProgram_);
+      glUseProgramStages(pipeline_[m], GL_FRAGMENT_SHADER_BIT, program_[m]);
+      glValidateProgramPipeline(pipeline_[m]);
+      GLint valid = 0;
+      glGetProgramPipelineiv(pipeline_[m], GL_VALIDATE_STATUS, &valid);
+      ok = ok && valid;
+      texLoc_[m] = glGetUniformLocation(program_[m], "u_tex");
+    }
+    vertexScreenLoc_ = glGetUniformLocation(vertexProgram_, "u_screen");
+  }
+  if (!ok) {
+    // The three whole programs instead.
+    for (uint32_t& p : program_) glDeleteProgram(std::exchange(p, 0u));
+    if (pipeline_[0]) glDeleteProgramPipelines(kModes, pipeline_);
+    for (uint32_t& p : pipeline_) p = 0;
+    glDeleteProgram(std::exchange(vertexProgram_, 0u));
+    glGetError();
+    Log::Info("UI: no program pipelines; three whole programs are used");
+  }
+  return ok;
+#endif
+}
+
+void GLUIRenderer::Use(int mode) {
+#ifndef __EMSCRIPTEN__
+  if (vertexProgram_) {
+    glUseProgram(0);
+    glBindProgramPipeline(pipeline_[mode]);
+    return;
+  }
+#endif
+  glUseProgram(program_[mode]);
+}
+
 bool GLUIRenderer::Init() {
-  static const char* kDefines[kModes] = {"#define MODE 0\n", "#define MODE 1\n", "#define MODE 2\n"};
-  for (int m = 0; m < kModes; ++m) {
-    program_[m] = gl::LinkProgram(kVertex, kFragment, "ui", kDefines[m], "UI");
-    if (!gl::ProgramLinked(program_[m])) return false;
-    screenLoc_[m] = glGetUniformLocation(program_[m], "u_screen");
-    texLoc_[m] = glGetUniformLocation(program_[m], "u_tex");
+  if (!InitPipelines()) {
+    for (int m = 0; m < kModes; ++m) {
+      program_[m] = gl::LinkProgram(kVertex, kFragment, "ui", kModeDefines[m], "UI");
+      if (!gl::ProgramLinked(program_[m])) return false;
+      screenLoc_[m] = glGetUniformLocation(program_[m], "u_screen");
+      texLoc_[m] = glGetUniformLocation(program_[m], "u_tex");
+    }
   }
 
   glGenVertexArrays(1, &vao_);
@@ -197,6 +279,12 @@ bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+#ifndef __EMSCRIPTEN__
+  if (vertexProgram_) {
+    glProgramUniform2f(vertexProgram_, vertexScreenLoc_, screenW, screenH);
+    for (int m = 0; m < kModes; ++m) glProgramUniform1i(program_[m], texLoc_[m], 0);
+  } else
+#endif
   for (int m = 0; m < kModes; ++m) {
     glUseProgram(program_[m]);
     glUniform2f(screenLoc_[m], screenW, screenH);
@@ -215,7 +303,7 @@ bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
       while (last < end && list.vertices[last * 4].mode == mode) ++last;
       const int m = std::clamp(static_cast<int>(mode), 0, kModes - 1);
       if (m != current) {
-        glUseProgram(program_[m]);
+        Use(m);
         current = m;
       }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
@@ -227,13 +315,17 @@ bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
+#ifndef __EMSCRIPTEN__
+  if (vertexProgram_) glBindProgramPipeline(0);
+#endif
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   return true;
 }
 
 }  // namespace
 
-void UseGLUIRenderer() {
+void UseGLUIRenderer(bool sharedVertexStage) {
+  gSharedVertexStage = sharedVertexStage;
   UIRenderer::Backend gl;
   gl.contextCurrent = &GLUIRenderer::Current;
   gl.viewport = &GLUIRenderer::CurrentViewport;

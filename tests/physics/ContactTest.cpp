@@ -107,6 +107,40 @@ TEST_F(Contacts, BodyWithOnlyATriggerFiresItAndPairsOnceASolidColliderJoins) {
   EXPECT_EQ(hit->collider, hull);
 }
 
+// A ball crossing a thin wall within one step: continuous detection stops
+// it at the wall (and the wall is told), discrete detection lets it through.
+struct FastCase {
+  const char* name;
+  CollisionDetectionMode mode;
+  bool stopped;
+};
+
+class FastBall : public PhysicsTest, public ::testing::WithParamInterface<FastCase> {};
+
+TEST_P(FastBall, CrossesAThinWallInOneStepOnlyWhenDiscrete) {
+  const FastCase& c = GetParam();
+  GameObject* wall = Box("wall", Vec3(0, 0, 5), Vec3(10, 10, 0.2f));
+  Record(wall);
+  GameObject* ball = Sphere("ball", Vec3(0, 0, 0), 0.25f);
+  Rigidbody* rb = Body(ball);
+  rb->SetUseGravity(false);
+  rb->SetCollisionDetectionMode(c.mode);
+  rb->SetVelocity(Vec3(0, 0, 240));  // 4 m a step
+  Tick(4);
+  if (c.stopped) {
+    EXPECT_EQ(Calls(), (Strings{"wall:collision:ball"}));
+    EXPECT_LT(ball->transform().position().z, 5.0f);
+  } else {
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_GT(ball->transform().position().z, 10.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FastBall,
+                         ::testing::Values(FastCase{"Continuous", CollisionDetectionMode::Continuous, true},
+                                           FastCase{"Discrete", CollisionDetectionMode::Discrete, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 struct LayerCase {
   const char* name;
   const char* bodyLayer;

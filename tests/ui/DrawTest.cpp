@@ -133,6 +133,35 @@ void ExpectColour(Rgb got, Rgb want, const char* what) {
   EXPECT_NEAR(got.b, want.b, 6) << what;
 }
 
+// The quad modes drawn through one shared vertex program (program pipelines)
+// and through whole programs of their own give the same pixels.
+TEST_F(DrawTest, SharedVertexStageAndWholeProgramsDrawTheSamePixels) {
+  Input::SetScreenSize(Vec2(kW, kH));
+  std::vector<uint8_t> pictures[2];
+  for (int shared = 0; shared < 2; ++shared) {
+    SCOPED_TRACE(shared);
+    UseGLUIRenderer(shared == 1);
+    Scene s;
+    ASSERT_TRUE(LoadSceneFile(s, "Scenes/UISample"));
+    s.GetOrAddSystem<UISystem>().SetScreenSize(Vec2(kW, kH));
+    for (int i = 0; i < 40; ++i) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      s.Tick(Time::kTickSeconds, true);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    pictures[shared] = gl_->Read();
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0) << "no program left in use";
+  }
+  UseGLUIRenderer();
+  size_t lit = 0;
+  for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i] + pictures[0][i + 1] > 0;
+  EXPECT_GT(lit, pictures[0].size() / 8) << "something was drawn";
+  EXPECT_TRUE(pictures[0] == pictures[1]) << "the two ways differ";
+}
+
 TEST_F(DrawTest, UISampleShowsItsPopupAndHidesItOnCollect) {
   Input::SetScreenSize(Vec2(kW, kH));
   ASSERT_TRUE(LoadSceneFile(sample, "Scenes/UISample"));
