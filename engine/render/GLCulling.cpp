@@ -70,6 +70,55 @@ void GLRenderer::GatherSeen(RenderSystem& sys, const Camera& cam, RenderStats& s
       }
     }
   }
+  HideFoggedOut(cam, stats);
+}
+
+// Past the fog's end everything is the fog's colour, the ground there too.
+// What stands on the ground out there, seen against that ground, is fog on
+// fog: it is left out (a long level has most of its props, coins and rings
+// past the fog's end, and drawn they were the most of its frame). What is
+// seen against the sky instead (a cloud, a ring above the horizon, the
+// ground's far edge behind it) is a fog-coloured shape there and is kept.
+// A corner of a renderer's box is against the ground when the line from the
+// eye through it meets a level sheet in view within the far plane; the
+// sheets are the ground's tiles, which cover the ground between them.
+void GLRenderer::HideFoggedOut(const Camera& cam, RenderStats& stats) {
+  if (!RenderSettings::fog || RenderSettings::fogEndDistance <= RenderSettings::fogStartDistance) return;
+  const float fogEnd2 = RenderSettings::fogEndDistance * RenderSettings::fogEndDistance;
+  const float far2 = cam.farClipPlane * cam.farClipPlane;
+  std::vector<Bounds> sheets;
+  for (const Seen& sn : seen_)
+    if (sn.visible && sn.bounds->center.y < cameraPos_.y && draw_order::IsLevelSheet(*sn.bounds)) sheets.push_back(*sn.bounds);
+  if (sheets.empty()) return;
+  size_t last = 0;
+  auto againstGround = [&](Vec3 p) {
+    const Vec3 ray = p - cameraPos_;
+    for (size_t k = 0; k < sheets.size(); ++k) {
+      const Bounds& s = sheets[(last + k) % sheets.size()];
+      if (ray.y >= 0) return false;
+      const float t = (s.center.y - cameraPos_.y) / ray.y;
+      const Vec3 hit = cameraPos_ + ray * t;
+      if (std::abs(hit.x - s.center.x) > s.extents.x || std::abs(hit.z - s.center.z) > s.extents.z) continue;
+      if (glm::dot(hit - cameraPos_, hit - cameraPos_) > far2) return false;
+      last = (last + k) % sheets.size();
+      return true;
+    }
+    return false;
+  };
+  for (Seen& sn : seen_) {
+    if (!sn.visible) continue;
+    const Bounds& b = *sn.bounds;
+    const Vec3 gap = glm::max(glm::abs(cameraPos_ - b.center) - b.extents, Vec3(0.0f));
+    if (glm::dot(gap, gap) <= fogEnd2 || draw_order::IsLevelSheet(b)) continue;
+    const Vec3 lo = b.min(), hi = b.max();
+    bool hidden = true;
+    for (int i = 0; i < 8 && hidden; ++i)
+      hidden = againstGround(Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
+    if (!hidden) continue;
+    sn.visible = false;
+    --stats.visibleRenderers;
+    ++stats.culledRenderers;
+  }
 }
 
 void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std::vector<Item>& transparent) {

@@ -142,6 +142,8 @@ class GLRenderer : public RenderBackend {
   // GLCulling.cpp: renderers in view or casting a shadow into seen_, and
   // the box taken by those in view that receive shadows.
   void GatherSeen(RenderSystem& sys, const Camera& cam, RenderStats& stats, Vec3& recvLo, Vec3& recvHi);
+  // Takes out of view what is past the fog's end and seen against the ground.
+  void HideFoggedOut(const Camera& cam, RenderStats& stats);
   // The mesh draws of seen_ at their levels of detail: opaque into items_.
   void GatherDraws(RenderStats& stats, std::vector<Item>& casters, std::vector<Item>& transparent);
   // GLShadows.cpp

@@ -386,4 +386,28 @@ TEST_F(GL, LeavesTheDocumentedStateForLaterSystems) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Fog from 10 to 100 m over a wide ground, seen from 20 m up: past the fog's
+// end a box standing on the ground is fog on fog and is left out; one up in
+// the sky there (a fog-coloured shape against it) and one near by are drawn.
+TEST_F(GL, PastTheFogsEndWhatIsSeenAgainstTheGroundIsLeftOut) {
+  Yard y;  // its scene, camera and materials; the yard itself is moved away
+  for (MeshRenderer* r : y.s.FindObjectsOfType<MeshRenderer>()) r->gameObject().SetActive(false);
+  Camera::main()->transform().SetPosition(Vec3(0, 20, 0));
+  Camera::main()->transform().SetEulerAngles(Vec3(5, 0, 0));
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = Color(0.5f, 0.5f, 0.5f, 1);
+  RenderSettings::fogStartDistance = 10;
+  RenderSettings::fogEndDistance = 100;
+  y.Add("Plane", y.green, Vec3(0, 0, 0), Vec3(200, 1, 200));
+  y.Add("Cube", y.white, Vec3(0, 2, 300), Vec3(8, 4, 8));     // on the ground, past the fog
+  y.Add("Cube", y.white, Vec3(40, 60, 300), Vec3(8, 4, 8));   // in the sky, past the fog
+  y.Add("Cube", y.white, Vec3(-10, 2, 50), Vec3(4));          // inside the fog's reach
+  Image img = Frame(y.s);
+  const RenderStats& st = y.s.GetSystem<RenderSystem>()->stats();
+  EXPECT_EQ(st.visibleRenderers, 3) << "the ground, the box in the sky, the near box";
+  EXPECT_TRUE(Near(img.At(Screen({0, 3, 296})), Vec3(0.5f), 2 / 255.0f)) << "where the far box stands: fogged ground";
+  EXPECT_TRUE(Near(img.At(Screen({40, 60, 296})), Vec3(0.5f), 2 / 255.0f)) << "the box in the sky, fog-coloured";
+  EXPECT_FALSE(Near(img.At(Screen({40, 66, 296})), Vec3(0.5f), 20 / 255.0f)) << "the sky above it";
+}
+
 }  // namespace
