@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Resources.h"
 #include "engine/ui/Text.h"
 
@@ -94,11 +95,11 @@ bool Font::WriteFields(const std::string& file, const std::vector<uint32_t>& cod
   h.count = static_cast<uint32_t>(records.size());
   h.packedBytes = static_cast<uint32_t>(packed.size());
   h.pixelsHash = Fnv1a(pixels);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(FieldRecord)));
-  out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-  return static_cast<bool>(out);
+  // Through the atomic writer: a tool stopped half-way leaves the old file.
+  std::string text(reinterpret_cast<const char*>(&h), sizeof h);
+  text.append(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(FieldRecord));
+  text.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+  return WriteFileAtomically(file, text);
 }
 
 bool Font::ReadFields(const std::string& file) {
