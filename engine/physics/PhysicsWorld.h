@@ -142,6 +142,15 @@ class PhysicsWorld : public SceneSystem {
   void SetQuietSolving(bool on);
   // Steps solved that way so far.
   int64_t quietSolvedSteps() const;
+  // A fast body's sweep looks only among its own broadphase pairs when its
+  // path lies inside its broadphase box (they then hold all it can hit). On
+  // by default; off, every sweep walks the broadphase trees. With checking
+  // on, each sweep along pairs also walks the trees and counts a mismatch
+  // when the two would test different objects.
+  void SetSweepsAlongPairs(bool on);
+  void SetCheckSweeps(bool on);
+  int64_t sweepsChecked() const;
+  int64_t sweepMismatches() const;
 
   struct Impl;  // the Bullet side, in PhysicsWorld.cpp
 
