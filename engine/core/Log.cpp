@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace updraft {
 namespace {
@@ -8,11 +9,18 @@ Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
 }
+// Lines come from other threads too (the disk writers, the uploader): one at
+// a time into the sink. Recursive: a sink may itself log.
+std::recursive_mutex& LogMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 bool& Quiet() {
   static bool quiet = false;
   return quiet;
 }
 void Emit(LogLevel level, std::string_view text) {
+  std::lock_guard lock(LogMutex());
   if (auto& sink = CurrentSink()) {
     sink(LogLine{level, std::string(text)});
     return;
@@ -25,10 +33,20 @@ void Emit(LogLevel level, std::string_view text) {
 
 void Log::Info(std::string_view text) { Emit(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Emit(LogLevel::Error, text); }
-void Log::SetSink(Sink sink) { CurrentSink() = std::move(sink); }
-void Log::SetQuiet(bool quiet) { Quiet() = quiet; }
+void Log::SetSink(Sink sink) {
+  std::lock_guard lock(LogMutex());
+  CurrentSink() = std::move(sink);
+}
+void Log::SetQuiet(bool quiet) {
+  std::lock_guard lock(LogMutex());
+  Quiet() = quiet;
+}
 
-LogCapture::LogCapture() : previous_(CurrentSink()) {
+LogCapture::LogCapture() {
+  {
+    std::lock_guard lock(LogMutex());
+    previous_ = CurrentSink();
+  }
   Log::SetSink([this](const LogLine& line) { lines_.push_back(line); });
 }
 LogCapture::~LogCapture() { Log::SetSink(previous_); }

@@ -159,6 +159,26 @@ class Broadphase : public btDbvtBroadphase {
 };
 
 // ---------------------------------------------------------------------------
+// The contact solver. Most steps of a race have no contact to solve and no
+// joint: the stock solver then still sets up, iterates over nothing and
+// writes back every body, which amounts to adding each body's forces of the
+// step to its velocities. Such steps do just that, with the same sums in the
+// same order (the same bits); any other step goes to the stock solver.
+// ---------------------------------------------------------------------------
+class Solver : public btSequentialImpulseConstraintSolver {
+ public:
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                      btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                      btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+  bool quiet = true;           // off: every step goes to the stock solver
+  int64_t quietSteps = 0;      // steps solved without it
+
+ private:
+  bool NothingToSolve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                      int numConstraints) const;
+};
+
+// ---------------------------------------------------------------------------
 // The dynamics world, with continuous detection of our own for fast bodies
 // (FastBodySweep.cpp).
 // ---------------------------------------------------------------------------
@@ -227,7 +247,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   physics_detail::Broadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::Solver solver;
   physics_detail::SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
   Vec3 gravity{0.0f, -9.81f, 0.0f};

@@ -162,6 +162,10 @@ size_t PhysicsWorld::colliderCount() const {
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
+void PhysicsWorld::SetQuietSolving(bool on) { impl_->solver.quiet = on; }
+
+int64_t PhysicsWorld::quietSolvedSteps() const { return impl_->solver.quietSteps; }
+
 void PhysicsWorld::FixedStep(Scene&, float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   Step(dt);

@@ -124,6 +124,13 @@ class PhysicsWorld : public SceneSystem {
   size_t bodyCount() const;
   // Steps run so far.
   int64_t stepCount() const { return stepCount_; }
+  // Steps with no contact point and no joint to solve skip the contact
+  // solver's set-up and iterations and only add the step's forces to the
+  // bodies' velocities, to the same bits. On by default; off sends every
+  // step through the whole solver (to compare the two).
+  void SetQuietSolving(bool on);
+  // Steps solved that way so far.
+  int64_t quietSolvedSteps() const;
 
   struct Impl;  // the Bullet side, in PhysicsWorld.cpp
 

@@ -38,6 +38,9 @@ class AnalyticsClient {
   virtual ~AnalyticsClient() = default;
   virtual void Initialize() = 0;
   virtual void AddProgressionEvent(const ProgressionEvent& event) = 0;
+  // Waits until the events added are kept for good (the app is suspended:
+  // it may not come back).
+  virtual void Flush() {}
 };
 
 class SocialClient {

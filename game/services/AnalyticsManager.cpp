@@ -118,6 +118,7 @@ void AnalyticsManager::OnDestroy() {
 }
 
 void AnalyticsManager::OnApplicationPause(bool paused) {
+  if (paused && clients_.analytics) clients_.analytics->Flush();
   if (!paused) SendActivation();
 }
 

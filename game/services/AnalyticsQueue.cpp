@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -76,9 +78,14 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
     const off_t size = ::lseek(fd, 0, SEEK_END);
     if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
   }
-  const bool ok = fd >= 0 && WriteWhole(fd, line) && ::fsync(fd) == 0;
+  // Written here (a kill of the game no longer loses it: the system holds
+  // it); flushed to the storage by the writer's thread, off the frame.
+  const bool ok = fd >= 0 && WriteWhole(fd, line);
   if (fd >= 0) ::close(fd);
-  if (ok) Keep();
+  if (ok) {
+    Keep();
+    flusher_.Submit([path = path_] { return FlushToStorage(path); });
+  }
   if (!ok) {
     // Keep it for this run at least; it is sent if the endpoint is reached
     // before the app closes.
@@ -86,6 +93,24 @@ std::string AnalyticsQueue::Enqueue(const Json& event) {
     memory_.push_back(entry);
   }
   return entry.id;
+}
+
+AnalyticsQueue::~AnalyticsQueue() { Flush(); }
+
+bool AnalyticsQueue::Flush() { return flusher_.Flush(); }
+
+bool AnalyticsQueue::FlushToStorage(const std::string& path) {
+  // One flush covers every line appended before it: flushes asked for while
+  // one waits are one.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Log::Error("Analytics: the event queue {} cannot be opened to flush it ({})", path, std::strerror(errno));
+    return false;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  if (!ok) Log::Error("Analytics: the event queue {} could not be flushed to disk ({})", path, std::strerror(errno));
+  ::close(fd);
+  return ok;
 }
 
 std::vector<QueuedEvent> AnalyticsQueue::ReadDisk() const {

@@ -3,7 +3,11 @@
 // flat battery loses none: one JSON object a line in a file of the player's
 // data folder, each event with a unique id and the UTC time it happened.
 //
-// Enqueue appends the line and flushes it to disk before returning. Remove
+// Enqueue appends the line before returning, so a kill of the game loses
+// none, and hands the flush to the storage (which can stall for a quarter
+// of a second on a busy disk or a phone's flash) to a thread of its own: a
+// power cut can lose only events of the last moment. Flush (and the
+// queue's end) waits for it. Remove
 // drops the events the endpoint acknowledged by rewriting the file through a
 // temporary one renamed over it, so the file is always whole. A line cut
 // short by a kill in mid-write is skipped with a log line. In a browser,
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "engine/io/JsonFields.h"
+#include "engine/io/SnapshotWriter.h"
 
 namespace updraft::game {
 
@@ -36,9 +41,17 @@ class AnalyticsQueue {
 
   // `path` empty: a queue in memory only (no data folder, tests).
   explicit AnalyticsQueue(std::string path);
+  ~AnalyticsQueue();  // flushes
+  AnalyticsQueue(const AnalyticsQueue&) = delete;
+  AnalyticsQueue& operator=(const AnalyticsQueue&) = delete;
 
-  // Adds the event and returns its id once it is on disk.
+  // Adds the event and returns its id once it is written (see above).
   std::string Enqueue(const Json& event);
+  // Waits until every event queued is flushed to the storage; false when the
+  // last flush failed (logged).
+  bool Flush();
+  // Flushes written events, the flush thread's work: for tests.
+  uint64_t Flushes() const { return flusher_.Runs(); }
   // The oldest `max` events.
   std::vector<QueuedEvent> Peek(size_t max) const;
   // Drops the events with these ids; false when the file could not be rewritten.
@@ -58,11 +71,13 @@ class AnalyticsQueue {
   // The file, copied whole to the preference mirror when one is set (a
   // browser's storage); a refusal is logged once until it works again.
   void Keep();
+  static bool FlushToStorage(const std::string& path);
 
   std::string path_;
   mutable std::mutex mutex_;
   std::vector<QueuedEvent> memory_;  // the queue when there is no file
   bool keepRefused_ = false;
+  SnapshotWriter flusher_;  // last member: its thread stops first
 };
 
 }  // namespace updraft::game

@@ -33,6 +33,7 @@ class QueuedAnalyticsClient : public AnalyticsClient {
   explicit QueuedAnalyticsClient(std::shared_ptr<AnalyticsOutbox> outbox) : outbox_(std::move(outbox)) {}
   void Initialize() override;
   void AddProgressionEvent(const ProgressionEvent& event) override;
+  void Flush() override { outbox_->queue().Flush(); }
   // The queued form: {"type": "progression", "status", "progression01".., "score"}.
   static Json ToJson(const ProgressionEvent& event);
 

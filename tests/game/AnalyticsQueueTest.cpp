@@ -78,6 +78,24 @@ TEST_F(AnalyticsQueueTest, AnEventSurvivesAKillRightAfterItWasQueued) {
   EXPECT_EQ(events[0].event["status"], "start");
 }
 
+// Each event is written before Enqueue returns; the flushes to the storage
+// are the writer thread's, and those asked for while one runs are one.
+TEST_F(AnalyticsQueueTest, FlushesToTheStorageAreOffTheCallerAndFlushWaitsForThem) {
+  AnalyticsQueue queue(path);
+  for (int i = 0; i < 20; ++i) queue.Enqueue(Json{{"n", i}});
+  EXPECT_EQ(AnalyticsQueue(path).Count(), 20u) << "written before the flush";
+  EXPECT_TRUE(queue.Flush());
+  EXPECT_GE(queue.Flushes(), 1u);
+  EXPECT_LE(queue.Flushes(), 20u);
+  const uint64_t flushes = queue.Flushes();
+  EXPECT_TRUE(queue.Flush());
+  EXPECT_EQ(queue.Flushes(), flushes) << "nothing new: nothing to flush";
+  AnalyticsQueue memory("");
+  memory.Enqueue(Json{{"n", 1}});
+  EXPECT_TRUE(memory.Flush());
+  EXPECT_EQ(memory.Flushes(), 0u) << "a queue in memory never touches the disk";
+}
+
 TEST_F(AnalyticsQueueTest, ALineCutShortIsSkippedAndTheRestKept) {
   {
     AnalyticsQueue queue(path);
