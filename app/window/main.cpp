@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -187,6 +189,18 @@ std::string ScenePath(const std::string& name) {
   return name.rfind("Scenes/", 0) == 0 ? name : "Scenes/" + name;
 }
 
+// The scene and every asset folder but the scenes: a start reads nearly all
+// of their documents, building the scene and the first level.
+std::vector<std::string> StartDocuments(const std::string& scene) {
+  std::vector<std::string> paths{scene};
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(Resources::Root(), ec)) {
+    std::string name = e.path().filename().string();
+    if (e.is_directory(ec) && name != "Scenes") paths.push_back(name);
+  }
+  return paths;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,7 +228,9 @@ int main(int argc, char** argv) {
   }
   game::PrepareGameRuntime();
 
-  // The model files are read on other threads while the window opens.
+  // The scene's file, the asset files a start reads and the model files are
+  // read on other threads while the window opens.
+  Resources::PrefetchDocuments(StartDocuments(path));
   MeshLibrary::PrefetchModels("Meshes");
   std::string error;
   auto window = Window::Create(o.window, &error);
@@ -239,7 +255,7 @@ int main(int argc, char** argv) {
   StartupReveal reveal(scene);
   AppLoop loop(scene, window.get());
   loop.SetShowStats(o.stats);
-  bool first = true, worldFirst = true, shotOk = true;
+  bool first = true, worldFirst = true, shotOk = true, droppedReads = false;
   int frame = 0;
 #ifdef __EMSCRIPTEN__
   window::AddPageProbe(scene);
@@ -285,6 +301,11 @@ int main(int argc, char** argv) {
     report(first, screensDrew, "first-frame");
     // ... and the world behind them, drawn whole with no veil over it.
     report(worldFirst, frame > 0 && reveal.worldWhole(), "world-frame");
+    // By then the start has read what it reads.
+    if (!worldFirst && !droppedReads) {
+      droppedReads = true;
+      Resources::DropPrefetched();
+    }
     if (o.stats) {
       double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (t - lastPrint >= 1.0) {

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <set>
 #include <sstream>
+#include <system_error>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
@@ -23,9 +27,46 @@ State& S() {
   static State s;
   return s;
 }
+
+// JSON assets read and parsed on other threads (PrefetchDocuments): each
+// batch is one thread's share, its results read only once the thread is done.
+struct DocumentRead {
+  std::string full;          // the file: ReadDocument's key
+  std::optional<Json> json;  // none when unreadable or malformed: read again when asked, and logged then
+};
+struct DocumentBatch {
+  std::vector<DocumentRead> reads;
+  std::future<void> done;
+};
+struct DocumentPrefetch {
+  std::vector<std::unique_ptr<DocumentBatch>> batches;
+  std::unordered_map<std::string, std::pair<DocumentBatch*, size_t>> pending;  // file -> where its read is
+  ~DocumentPrefetch() { Drop(); }
+  void Drop() {
+    for (auto& b : batches)
+      if (b->done.valid()) b->done.wait();
+    batches.clear();
+    pending.clear();
+  }
+  // The parsed file when it was read ahead and read well; asked once.
+  std::optional<Json> Take(const std::string& full) {
+    auto it = pending.find(full);
+    if (it == pending.end()) return std::nullopt;
+    auto [batch, at] = it->second;
+    pending.erase(it);
+    batch->done.wait();
+    return std::move(batch->reads[at].json);
+  }
+};
+DocumentPrefetch& Prefetched() {
+  static DocumentPrefetch p;
+  return p;
+}
+
 StaticReset reset_([] {
   S().cache.clear();
   S().pending.clear();
+  Prefetched().Drop();
 });
 
 std::string DefaultRoot() {
@@ -87,13 +128,17 @@ bool Resources::Exists(const std::string& path, const std::string& extension) {
 std::optional<AssetDocument> Resources::ReadDocument(const std::string& path, bool logMissing) {
   if (!CheckPath(path)) return std::nullopt;
   std::string full = FullPath(path, ".json");
-  std::string text;
-  if (!FileExists(full) || !ReadTextFile(full, text)) {
-    if (logMissing) Log::Info("Resources: no asset \"{}\"", path);
-    return std::nullopt;
-  }
   Json j;
-  if (!ParseJson(text, j, full)) return std::nullopt;
+  if (auto ahead = Prefetched().Take(full)) {
+    j = std::move(*ahead);
+  } else {
+    std::string text;
+    if (!FileExists(full) || !ReadTextFile(full, text)) {
+      if (logMissing) Log::Info("Resources: no asset \"{}\"", path);
+      return std::nullopt;
+    }
+    if (!ParseJson(text, j, full)) return std::nullopt;
+  }
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || !j.contains("data")) {
     Log::Error("{}: an asset needs \"type\" and \"data\"", full);
     return std::nullopt;
@@ -146,5 +191,65 @@ void Resources::Release(const std::string& path) {
 }
 
 void Resources::ReleaseAll() { S().cache.clear(); }
+
+void Resources::PrefetchDocuments(const std::vector<std::string>& paths) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)paths;
+#else
+  // The files, each with its size, in the order given.
+  std::vector<std::pair<std::string, uintmax_t>> files;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& full, uintmax_t size) {
+    if (Prefetched().pending.count(full) || !seen.insert(full).second) return;
+    files.emplace_back(full, size);
+  };
+  for (const std::string& path : paths) {
+    if (!IsSafePath(path)) continue;
+    std::error_code ec;
+    const std::string dir = Root() + "/" + path;
+    if (fs::is_directory(dir, ec)) {
+      for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        add(dir + "/" + it->path().lexically_relative(dir).generic_string(), it->file_size(ec));
+      }
+    } else if (std::string full = FullPath(path, ".json"); fs::is_regular_file(full, ec)) {
+      add(full, fs::file_size(full, ec));
+    }
+  }
+  if (files.empty()) return;
+  // Shared out by size, each file to the thread with the least to read so far.
+  const size_t threads = std::clamp<size_t>(files.size() / 8, 1, 4);
+  std::vector<std::unique_ptr<DocumentBatch>> batches;
+  std::vector<uintmax_t> load(threads, 0);
+  for (size_t t = 0; t < threads; ++t) batches.push_back(std::make_unique<DocumentBatch>());
+  for (const auto& [full, size] : files) {
+    size_t t = std::min_element(load.begin(), load.end()) - load.begin();
+    load[t] += std::max<uintmax_t>(size, 1);
+    batches[t]->reads.push_back(DocumentRead{full, std::nullopt});
+  }
+  for (auto& b : batches) {
+    DocumentBatch* batch = b.get();
+    try {
+      b->done = std::async(std::launch::async, [batch] {
+        for (DocumentRead& r : batch->reads) {
+          std::string text;
+          if (!ReadTextFile(r.full, text)) continue;
+          try {
+            r.json = Json::parse(text);
+          } catch (const std::exception&) {
+            r.json.reset();  // ReadDocument reads it again and says what is wrong
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      continue;  // no thread to be had: ReadDocument reads them itself
+    }
+    for (size_t i = 0; i < batch->reads.size(); ++i) Prefetched().pending[batch->reads[i].full] = {batch, i};
+    Prefetched().batches.push_back(std::move(b));
+  }
+#endif
+}
+
+void Resources::DropPrefetched() { Prefetched().Drop(); }
 
 }  // namespace updraft

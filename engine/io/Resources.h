@@ -134,6 +134,16 @@ class Resources {
   static void Release(const std::string& path);
   static void ReleaseAll();
 
+  // Reads and parses JSON assets on other threads, ahead of their use: each
+  // path a document ("Scenes/Main") or a folder, whose documents are all
+  // read, sub-folders too. ReadDocument takes a document from them once,
+  // waiting for its thread if need be; a file that does not read or parse
+  // is read again when asked for, and what is wrong with it logged then, as
+  // without reading ahead. Nothing happens without threads.
+  static void PrefetchDocuments(const std::vector<std::string>& paths);
+  // Waits for reads under way and drops what was never asked for.
+  static void DropPrefetched();
+
  private:
   static std::shared_ptr<void> Cached(std::type_index type, const std::string& path);
   static void Store(std::type_index type, const std::string& path, std::shared_ptr<void> asset);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 
 #include "../core/Probe.h"
@@ -122,6 +125,68 @@ TEST_F(ResourcesTest, AsyncLoadStartedDuringAFrameWaitsForTheNextTick) {
   Seq got = Take();
   EXPECT_EQ(std::count(got.begin(), got.end(), "waiting"), 1);
   EXPECT_EQ(std::count(got.begin(), got.end(), "done"), 1);
+}
+
+// What a document read ahead gives is what reading it when asked gives: the
+// same document, the same lines logged for a broken one, nothing for a
+// missing one, and paths outside the assets read nothing.
+TEST_F(ResourcesTest, DocumentsReadAheadReadAsIfReadWhenAsked) {
+  const std::vector<std::string> asked = {"Settings/Good",      "Settings/Good",      "Settings/Broken",
+                                          "Settings/NoEnvelope", "Settings/HugeNumber", "Settings/OtherType",
+                                          "Level/A Level",      "Scenes/Basic",       "Settings/Nothing Here"};
+  struct Read {
+    std::vector<std::string> docs;
+    std::vector<std::string> lines;
+  };
+  auto readAll = [&] {
+    Read r;
+    LogCapture log;
+    for (const std::string& path : asked) {
+      auto doc = Resources::ReadDocument(path);
+      r.docs.push_back(doc ? doc->type + " " + doc->file + " " + doc->data.dump() : "none");
+    }
+    for (const LogLine& l : log.Lines()) r.lines.push_back(std::to_string(static_cast<int>(l.level)) + l.text);
+    return r;
+  };
+  const Read plain = readAll();
+  for (const std::vector<std::string>& ahead : std::vector<std::vector<std::string>>{
+           {"Settings", "Level", "Scenes/Basic"}, {"Scenes/Basic", "Settings/Good", "../io/assets/Settings", "Nothing"}}) {
+    Resources::PrefetchDocuments(ahead);
+    const Read r = readAll();
+    EXPECT_EQ(r.docs, plain.docs) << ahead[0];
+    EXPECT_EQ(r.lines, plain.lines) << ahead[0];
+    Resources::DropPrefetched();
+  }
+  EXPECT_EQ(plain.docs[0].substr(0, 11), "TestRecord ");
+  EXPECT_EQ(plain.docs[2], "none");
+  EXPECT_EQ(plain.docs[8], "none");
+}
+
+// A document read ahead is taken from that read, once: a later read, and a
+// read after the rest is dropped, go to the file.
+TEST_F(ResourcesTest, ADocumentReadAheadIsTakenOnce) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("updraft_prefetch_docs_" + std::to_string(::getpid()));
+  fs::create_directories(root / "Settings/Sub");
+  auto write = [&](int level) {
+    std::ofstream(root / "Settings/Sub/Deep.json") << R"({"type": "TestRecord", "data": {"level": )" << level << "}}";
+  };
+  write(1);
+  std::ofstream(root / "Settings/Other.json") << R"({"type": "TestRecord", "data": {}})";
+  Resources::SetRoot(root.string());
+  Resources::PrefetchDocuments({"Settings"});
+  Resources::DropPrefetched();  // waits for the reads, then forgets them
+  write(2);
+  EXPECT_EQ(Resources::ReadDocument("Settings/Sub/Deep")->data["level"], 2) << "dropped: read from the file";
+  Resources::PrefetchDocuments({"Settings"});
+  auto first = Resources::ReadDocument("Settings/Sub/Deep");  // waits for its read
+  write(3);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->data["level"], 2) << "as it was when read ahead";
+  EXPECT_EQ(Resources::ReadDocument("Settings/Sub/Deep")->data["level"], 3) << "the second read is the file's";
+  Resources::DropPrefetched();
+  Resources::SetRoot(FixtureRoot());
+  fs::remove_all(root);
 }
 
 }  // namespace
