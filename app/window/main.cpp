@@ -204,6 +204,8 @@ std::vector<std::string> StartDocuments(const std::string& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts (Window.h).
+  Window::PrepareEnvironment();
   Options o;
   if (!Parse(argc, argv, o)) {
     Usage();

@@ -14,4 +14,11 @@ namespace updraft::draw_order {
 // cover on it then fail the depth test unshaded.
 bool IsLevelSheet(const Bounds& world);
 
+// Where a level sheet goes among the sheets, nearest first: its height from
+// the eye's. Every line of sight meets level sheets in that order, so tiles
+// lying on a wider sheet below them go before it and hide it; the distance
+// to a sheet's middle would not do (a wide sheet's middle can lie behind the
+// eye while the sheet stretches out under everything in view).
+float SheetOrder(const Bounds& sheet, Vec3 eye);
+
 }  // namespace updraft::draw_order

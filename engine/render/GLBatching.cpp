@@ -61,8 +61,9 @@ std::vector<GLRenderer::Batch> GLRenderer::MakeBatches(std::vector<Item>& list, 
 
 // Opaque batches in drawing order: those off the shadow map first, as their
 // vertices are worked out while the map is still being drawn; within each,
-// level sheets (the ground) last and the rest nearest first, so the depth
-// test spares hidden pixels.
+// level sheets (the ground) last and the rest nearest first (the sheets by
+// their height from the eye, DrawOrder.h), so the depth test spares hidden
+// pixels.
 void GLRenderer::OrderOpaque(std::vector<Batch>& batches) const {
   std::vector<float> nearest;
   for (const Batch& b : batches) nearest.push_back(depthOf_[b.first]);

@@ -147,12 +147,14 @@ void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std
       viewMesh = mesh->ForPixels(2 * glm::length(b.extents) * pixelsPerUnitAtOne_ /
                                  std::max(glm::distance(b.center, cameraPos_), 1e-3f));
     const bool sheet = draw_order::IsLevelSheet(b);
+    // Opaque draws go nearest first; level sheets by their height (DrawOrder.h).
+    const float order = sheet ? draw_order::SheetOrder(b, cameraPos_) : depth;
     for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {
       Material* mat = r->DrawMaterial(s, mesh);
       if (casts && !mat->transparent()) casters.push_back({viewMesh, s, mat, model, 0, false, false});
       if (!visible) continue;
       if (mat->transparent()) transparent.push_back({viewMesh, s, mat, model, depth, receives, false});
-      else items_.push_back({viewMesh, s, mat, model, depth, receives, sheet});
+      else items_.push_back({viewMesh, s, mat, model, order, receives, sheet});
     }
   }
   stats.shadowCasters = static_cast<int>(casters.size());

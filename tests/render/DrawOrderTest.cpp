@@ -1,4 +1,5 @@
-// Which opaque draws wait for the end of their group: level sheets only.
+// Which opaque draws wait for the end of their group (level sheets only), and
+// the order the sheets go in among themselves.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -30,6 +31,26 @@ TEST(DrawOrder, OnlyFlatLevelFacesAreLevelSheets) {
       {"nothing (an empty box)", Bounds{}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(draw_order::IsLevelSheet(c.box), c.sheet) << c.what;
+}
+
+// Seen from above, a line of sight meets the higher sheet first wherever two
+// overlap, so that one goes first; a wide sheet under the ground's tiles
+// goes after them even though its middle lies behind the eye.
+TEST(DrawOrder, SheetsGoNearestFirstByTheirHeightFromTheEye) {
+  const Bounds plane = Primitives::Get("Plane")->bounds();
+  auto sheet = [&](Vec3 at, float size) {
+    return plane.Transformed(glm::scale(glm::translate(Mat4(1.0f), at), Vec3(size, 1, size)));
+  };
+  const Vec3 eye(0, 40, 0);
+  const Bounds tileAhead = sheet({0, 0, 150}, 10), tileUnder = sheet({0, 0, 0}, 10);
+  const Bounds wideBelow = sheet({0, -0.6f, -700}, 300), water = sheet({0, -2, 60}, 5);
+  EXPECT_LT(draw_order::SheetOrder(tileAhead, eye), draw_order::SheetOrder(wideBelow, eye));
+  EXPECT_LT(draw_order::SheetOrder(tileUnder, eye), draw_order::SheetOrder(wideBelow, eye));
+  EXPECT_LT(draw_order::SheetOrder(wideBelow, eye), draw_order::SheetOrder(water, eye));
+  EXPECT_FLOAT_EQ(draw_order::SheetOrder(tileAhead, eye), draw_order::SheetOrder(tileUnder, eye));
+  // Under a sheet (looking up at it), the lower of two goes first.
+  const Vec3 below(0, -10, 0);
+  EXPECT_LT(draw_order::SheetOrder(wideBelow, below), draw_order::SheetOrder(tileAhead, below));
 }
 
 }  // namespace
