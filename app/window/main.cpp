@@ -326,6 +326,7 @@ int main(int argc, char** argv) {
   auto finish = [&]() -> int {
     if (piloted && !autopilot.Finish()) shotOk = false;
     if (!loop.quitRequested()) scene.ApplicationQuit();
+    PreferenceStore::Flush();  // saves made in the background are on disk before the app ends
     return shotOk ? 0 : 1;
   };
   return RunMainLoop(runFrame, finish);
