@@ -3,6 +3,7 @@
 // (inside its fattest collider) along its step and stops where the sphere
 // would first hit.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/physics/BulletBridge.h"
 
@@ -59,14 +60,10 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
                                  const btTransform& to, btCollisionWorld::ConvexResultCallback& cb) {
   const auto* me = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
   if (!me || !me->leaf) return false;
-  // The sphere's box as convexSweepTest works it out.
-  btVector3 linVel, angVel;
-  btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
-  btTransform turn;
-  turn.setIdentity();
-  turn.setRotation(from.getRotation());
-  btVector3 castMin, castMax;
-  sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+  // The sphere's box about its centre, as convexSweepTest works it out for
+  // a sweep that does not turn: its margin (the radius) each way.
+  const btScalar r = sphere.getMargin();
+  const btVector3 castMin(-r, -r, -r), castMax(r, r, r);
   btVector3 lo = from.getOrigin(), hi = from.getOrigin();
   lo.setMin(to.getOrigin());
   hi.setMax(to.getOrigin());
@@ -101,6 +98,16 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
                       getDispatchInfo().m_allowedCcdPenetration);
   }
   if (checkSweeps) {
+    // The sphere's box the long way round.
+    btVector3 linVel, angVel;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+    btTransform turn;
+    turn.setIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 walkMin, walkMax;
+    sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, walkMin, walkMax);
+    const bool sameBox = std::memcmp(&walkMin, &castMin, 3 * sizeof(btScalar)) == 0 &&
+                         std::memcmp(&walkMax, &castMax, 3 * sizeof(btScalar)) == 0;
     // What the walk of both trees would have offered, among what the touch
     // rules let through, against what the pairs offered.
     OfferedCallback offered;
@@ -115,7 +122,7 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
     touchable(walk);
     touchable(picked);
     ++sweepsChecked;
-    if (walk != picked) ++sweepMismatches;
+    if (walk != picked || !sameBox) ++sweepMismatches;
   }
   return true;
 }
