@@ -272,6 +272,9 @@ def main():
         fig("balance.cohort.players", len(players), "players")
         fig("balance.cohort.median_level", statistics.median(int(p["level"]) + 1 for p in players), "level")
         fig("balance.cohort.longest_stall", max(int(p["stall"]) for p in players), "races")
+        # How often players stall, not only the worst one: every player's
+        # stays of more than ten races at one level, added up.
+        fig("balance.cohort.stalls_over_10", sum(int(p["stalls_over_10"]) for p in players), "stalls")
         fig("balance.cohort.median_upgrades", statistics.median(int(p["upgrades"]) for p in players), "upgrades")
         fig("balance.cohort.median_gold", statistics.median(int(p["gold"]) for p in players), "coins")
     firsts = [int(p["first_upgrade"]) for p in players if int(p["first_upgrade"]) > 0]

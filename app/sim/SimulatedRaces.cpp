@@ -143,7 +143,7 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   // The app closes as a player's would: the departure time stored is the
   // run's end, not its start.
   scene->ApplicationQuit();
-  PreferenceStore::SavePending();
+  PreferenceStore::Flush();  // the race results saved in the background too
   scene.reset();
   Clock::Set(nullptr);
   return 0;
@@ -180,6 +180,10 @@ std::optional<game::UpgradeType> NextPurchase(const std::string& policy) {
   return best;
 }
 
+// A player who races more than this many times at one level has stalled
+// there for longer than the game means anyone to.
+constexpr int kStallLimit = 10;
+
 template <class T>
 T Median(std::vector<T> v) {
   if (v.empty()) return T{};
@@ -201,13 +205,13 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
     return 1;
   }
   std::vector<int32_t> levels, golds, upgrades, firsts;
-  int longest = 0;
+  int longest = 0, overTen = 0;
   for (int k = 0; k < options.players; ++k) {
     const int32_t seed = options.seed + k;
     std::unique_ptr<game::Autopilot> pilot = MakePilot(options.autopilot, seed);
     if (!pilot) return 2;
     StaticState::ResetAll();  // a fresh profile in memory for each player
-    int bought = 0, firstUpgrade = 0, racesPlayed = 0, stall = 0, run = 0, wins = 0;
+    int bought = 0, firstUpgrade = 0, racesPlayed = 0, stall = 0, run = 0, wins = 0, stallsOverTen = 0;
     int32_t runLevel = -1, stallLevel = -1;
     game::AutopilotRaces::Options raceOptions;
     raceOptions.races = options.races;
@@ -231,6 +235,7 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
         stall = run;
         stallLevel = runLevel;
       }
+      if (run == kStallLimit + 1) ++stallsOverTen;  // each long stay counted once
       // UPDRAFT_COHORT_TRACE=1: a line per race on stderr (its level and
       // result, the profile after it), to see where and why players stall.
       if (const char* trace = std::getenv("UPDRAFT_COHORT_TRACE"); trace && *trace) {
@@ -244,22 +249,23 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
     const int code = PlayRaces(options.scene, seed, std::move(pilot), raceOptions, "", onRace, nullptr);
     if (code != 0) return code;
     const game::UserData& user = game::GameManager::User();
-    fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} stall_level={} wins={} "
-               "first_upgrade={}\n",
+    fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} stall_level={} "
+               "stalls_over_10={} wins={} first_upgrade={}\n",
                k, user.level, user.gold, bought, user.upgradeData.speedLevel, user.upgradeData.boostLevel,
-               user.upgradeData.offlineEarningLevel, stall, stallLevel, wins, firstUpgrade);
+               user.upgradeData.offlineEarningLevel, stall, stallLevel, stallsOverTen, wins, firstUpgrade);
     std::fflush(out);
     levels.push_back(user.level);
     golds.push_back(user.gold);
     upgrades.push_back(bought);
     firsts.push_back(firstUpgrade);
     longest = std::max(longest, stall);
+    overTen += stallsOverTen;
   }
   fmt::print(out,
              "cohort players={} races={} shop={} median_level={} median_gold={} median_upgrades={} longest_stall={} "
-             "first_upgrade_race={}\n",
+             "stalls_over_10={} first_upgrade_race={}\n",
              options.players, options.races, options.shop, Median(levels), Median(golds), Median(upgrades), longest,
-             Median(firsts));
+             overTen, Median(firsts));
   std::fflush(out);
   return 0;
 }

@@ -42,11 +42,14 @@ struct SimulatedRacesOptions {
 // each a fresh profile of its own (player k plays seed S+k), play M races
 // in a row, buying upgrades between races as the shop allows. One line per
 // player and a summary:
-//   player id=<k> level=<l> gold=<g> upgrades=<n> speed=<s> boost=<b> offline=<o> stall=<races> wins=<w> first_upgrade=<race>
-//   cohort players=<n> races=<m> shop=<policy> median_level=<l> median_gold=<g> median_upgrades=<n> longest_stall=<races> first_upgrade_race=<r>
+//   player id=<k> level=<l> gold=<g> upgrades=<n> speed=<s> boost=<b> offline=<o> stall=<races> stall_level=<l> stalls_over_10=<n> wins=<w> first_upgrade=<race>
+//   cohort players=<n> races=<m> shop=<policy> median_level=<l> median_gold=<g> median_upgrades=<n> longest_stall=<races> stalls_over_10=<n> first_upgrade_race=<r>
 // `level` is the profile's level after the last race (the race lines'
 // numbering; the home screen shows one more), `stall` the most races played
-// in a row at one level, `first_upgrade` the number of races played when
+// in a row at one level (`stall_level` that level), `stalls_over_10` the
+// levels at which the player raced more than ten times (the summary's: all
+// players' together; one player's longest stall says little about how often
+// players stall), `first_upgrade` the number of races played when
 // the first upgrade was bought (0: never); the summary's first_upgrade_race
 // is their median.
 struct CohortOptions {

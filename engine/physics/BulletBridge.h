@@ -185,6 +185,14 @@ class Solver : public btSequentialImpulseConstraintSolver {
 class SweptWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Fast bodies sweep along their own pairs where that finds all the walk of
+  // the trees would (FastBodySweep.cpp); off, every sweep walks the trees.
+  bool sweepAlongPairs = true;
+  // With this on, every sweep along pairs is checked against the walk:
+  // sweepMismatches counts those where the two offered different objects.
+  bool checkSweeps = false;
+  int64_t sweepsChecked = 0;
+  int64_t sweepMismatches = 0;
 
  protected:
   void integrateTransforms(btScalar dt) override;
@@ -194,6 +202,9 @@ class SweptWorld : public btDiscreteDynamicsWorld {
   void createPredictiveContacts(btScalar dt) override;
 
  private:
+  bool SweepAlongPairs(const btRigidBody* body, const btSphereShape& sphere, const btTransform& from,
+                       const btTransform& to, btCollisionWorld::ConvexResultCallback& cb);
+  std::vector<const btBroadphaseProxy*> candidates_;
   struct Stop {
     btRigidBody* body;
     btVector3 start;

@@ -2,6 +2,8 @@
 // convex shape; ours are compounds, so each fast body sweeps its own sphere
 // (inside its fattest collider) along its step and stops where the sphere
 // would first hit.
+#include <algorithm>
+
 #include "engine/physics/BulletBridge.h"
 
 namespace updraft::physics_detail {
@@ -34,7 +36,89 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+// Records which objects a sweep's broadphase walk offers (a check of the
+// sweep along pairs below), finding nothing itself.
+struct OfferedCallback : btCollisionWorld::ConvexResultCallback {
+  std::vector<const btCollisionObject*>* offered = nullptr;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    offered->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override { return m_closestHitFraction; }
+};
 }  // namespace
+
+// A sweep of a sphere from `from` to `to` tests every object whose
+// broadphase leaf, widened by the sphere's box, its path crosses. When that
+// path with the sphere lies inside the moving body's own leaf, each of those
+// leaves overlaps the body's, and every overlap that the touch rules allow
+// has its pair: the body's pairs hold all the sweep can hit, and the walk of
+// both trees is not needed. The same box test picks among them, and the
+// result (the nearest approaching hit) does not depend on the order.
+bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& sphere, const btTransform& from,
+                                 const btTransform& to, btCollisionWorld::ConvexResultCallback& cb) {
+  const auto* me = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
+  if (!me || !me->leaf) return false;
+  // The sphere's box as convexSweepTest works it out.
+  btVector3 linVel, angVel;
+  btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+  btTransform turn;
+  turn.setIdentity();
+  turn.setRotation(from.getRotation());
+  btVector3 castMin, castMax;
+  sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+  btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+  lo.setMin(to.getOrigin());
+  hi.setMax(to.getOrigin());
+  const btVector3 slack(0.01f, 0.01f, 0.01f);  // far past the box test's rounding
+  if (!me->leaf->volume.Contain(btDbvtVolume::FromMM(lo + castMin - slack, hi + castMax + slack))) return false;
+  // The ray set-up of the walk.
+  const btVector3 path = to.getOrigin() - from.getOrigin();
+  const btVector3 dir = path.fuzzyZero() ? btVector3(0, 0, 0) : path.normalized();
+  btVector3 inverse;
+  unsigned signs[3];
+  for (int k = 0; k < 3; ++k) {
+    inverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+    signs[k] = inverse[k] < btScalar(0);
+  }
+  const btScalar lambdaMax = dir.dot(path);
+  btBroadphasePairArray& pairs = getBroadphase()->getOverlappingPairCache()->getOverlappingPairArray();
+  candidates_.clear();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const btBroadphasePair& p = pairs[i];
+    const btBroadphaseProxy* other = p.m_pProxy0 == me ? p.m_pProxy1 : p.m_pProxy1 == me ? p.m_pProxy0 : nullptr;
+    if (!other) continue;
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(other)->leaf;
+    const btVector3 bounds[2] = {leaf->volume.Mins() - castMax, leaf->volume.Maxs() - castMin};
+    btScalar tmin = 1;
+    if (btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0, lambdaMax)) candidates_.push_back(other);
+  }
+  for (const btBroadphaseProxy* proxy : candidates_) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+    objectQuerySingle(&sphere, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb,
+                      getDispatchInfo().m_allowedCcdPenetration);
+  }
+  if (checkSweeps) {
+    // What the walk of both trees would have offered, among what the touch
+    // rules let through, against what the pairs offered.
+    OfferedCallback offered;
+    std::vector<const btCollisionObject*> walk, picked;
+    offered.offered = &walk;
+    convexSweepTest(&sphere, from, to, offered, getDispatchInfo().m_allowedCcdPenetration);
+    for (const btBroadphaseProxy* proxy : candidates_) picked.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    auto touchable = [&](std::vector<const btCollisionObject*>& v) {
+      std::erase_if(v, [&](const btCollisionObject* o) { return o == body || !o->hasContactResponse() || !MayTouch(body, o); });
+      std::sort(v.begin(), v.end());
+    };
+    touchable(walk);
+    touchable(picked);
+    ++sweepsChecked;
+    if (walk != picked) ++sweepMismatches;
+  }
+  return true;
+}
 
 void SweptWorld::createPredictiveContacts(btScalar dt) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -66,7 +150,8 @@ void SweptWorld::integrateTransforms(btScalar dt) {
     cb.motion = motion;
     cb.pairs = getBroadphase()->getOverlappingPairCache();
     btTransform from(btQuaternion::getIdentity(), centre), to(btQuaternion::getIdentity(), centre + motion);
-    convexSweepTest(&sphere, from, to, cb, getDispatchInfo().m_allowedCcdPenetration);
+    if (!sweepAlongPairs || !SweepAlongPairs(body, sphere, from, to, cb))
+      convexSweepTest(&sphere, from, to, cb, getDispatchInfo().m_allowedCcdPenetration);
     if (cb.hasHit()) stops_.push_back({body, body->getWorldTransform().getOrigin(), motion, cb.m_closestHitFraction});
   }
   btDiscreteDynamicsWorld::integrateTransforms(dt);

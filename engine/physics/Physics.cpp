@@ -137,6 +137,12 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
   return w && w->Raycast(origin, direction, hit, maxDistance, mask, triggers);
 }
 
+bool Physics::RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                         QueryTriggerInteraction triggers, const std::function<bool(const RaycastHit&)>& accept) {
+  PhysicsWorld* w = ActiveWorld();
+  return w && w->RaycastAny(origin, direction, maxDistance, mask, triggers, accept);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                             QueryTriggerInteraction triggers) {
   PhysicsWorld* w = ActiveWorld();

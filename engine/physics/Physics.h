@@ -8,6 +8,7 @@
 // read from "Settings/Project Settings" (list "collisionMatrix", entries
 // {"layer": name, "ignore": [names]}) the first time it is needed after a
 // reset; every pair not named there touches.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,11 @@ class Physics {
   static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfiniteDistance,
                       LayerMask mask = kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // Whether anything `accept` takes is in the way (PhysicsWorld::RaycastAny).
+  static bool RaycastAny(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
+                         LayerMask mask = kDefaultRaycastLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide,
+                         const std::function<bool(const RaycastHit&)>& accept = nullptr);
   static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                             LayerMask mask = kDefaultRaycastLayers,
                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);

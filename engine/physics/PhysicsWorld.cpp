@@ -166,6 +166,14 @@ void PhysicsWorld::SetQuietSolving(bool on) { impl_->solver.quiet = on; }
 
 int64_t PhysicsWorld::quietSolvedSteps() const { return impl_->solver.quietSteps; }
 
+void PhysicsWorld::SetSweepsAlongPairs(bool on) { impl_->world.sweepAlongPairs = on; }
+
+void PhysicsWorld::SetCheckSweeps(bool on) { impl_->world.checkSweeps = on; }
+
+int64_t PhysicsWorld::sweepsChecked() const { return impl_->world.sweepsChecked; }
+
+int64_t PhysicsWorld::sweepMismatches() const { return impl_->world.sweepMismatches; }
+
 void PhysicsWorld::FixedStep(Scene&, float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   Step(dt);

@@ -39,6 +39,7 @@
 // the offsets they had when they joined it (moving a child collider under a
 // body by hand does not reshape the body; switching the collider off and on
 // does).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,16 @@ class PhysicsWorld : public SceneSystem {
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfiniteDistance,
                LayerMask mask = kDefaultRaycastLayers,
                QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+  // Whether the ray meets anything that `accept` takes (with no `accept`,
+  // anything at all): "is something in the way". Each hit is offered as
+  // Raycast would report it were it the nearest; the search ends at the
+  // first one taken, in no particular order. For a rule that a hit passes
+  // whenever some farther hit does (nearer than d; below some x on a ray
+  // heading towards +x), the answer is whether Raycast's hit passes it.
+  bool RaycastAny(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
+                  LayerMask mask = kDefaultRaycastLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide,
+                  const std::function<bool(const RaycastHit&)>& accept = nullptr);
   // Every hit along the ray, nearest first (ties in creation order), one per
   // collider.
   std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
@@ -131,6 +142,15 @@ class PhysicsWorld : public SceneSystem {
   void SetQuietSolving(bool on);
   // Steps solved that way so far.
   int64_t quietSolvedSteps() const;
+  // A fast body's sweep looks only among its own broadphase pairs when its
+  // path lies inside its broadphase box (they then hold all it can hit). On
+  // by default; off, every sweep walks the broadphase trees. With checking
+  // on, each sweep along pairs also walks the trees and counts a mismatch
+  // when the two would test different objects.
+  void SetSweepsAlongPairs(bool on);
+  void SetCheckSweeps(bool on);
+  int64_t sweepsChecked() const;
+  int64_t sweepMismatches() const;
 
   struct Impl;  // the Bullet side, in PhysicsWorld.cpp
 

@@ -93,6 +93,25 @@ bool RayLooksAt(const btCollisionObject* o, const PhysicsWorld* self, LayerMask 
   return o->getUserIndex() == kBodyObject && (LayersOf(InfoOf(o)) & mask) != 0;
 }
 
+// The collider a ray's result stands for; none for a child of a body's
+// compound that the mask or trigger rule leaves out.
+Collider* HitCollider(const btCollisionWorld::LocalRayResult& r, const PhysicsWorld* self, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+  const btCollisionObject* o = r.m_collisionObject;
+  Collider* c = nullptr;
+  if (o->getUserIndex() == kColliderObject) {
+    c = static_cast<Collider*>(o->getUserPointer());
+  } else if (o->getUserIndex() == kBodyObject) {
+    auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+    const btCompoundShape* compound = PhysicsWorld::Impl::CompoundOf(b);
+    if (compound && index >= 0 && index < compound->getNumChildShapes())
+      c = ColliderOfShape(compound->getChildShape(index));
+    if (!ColliderMatches(c, self, mask, triggers)) c = nullptr;
+  }
+  return c;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   RayCallback(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers, bool every,
               Vec3 start, Vec3 end)
@@ -115,17 +134,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const btCollisionObject* o = r.m_collisionObject;
-    Collider* c = nullptr;
-    if (o->getUserIndex() == kColliderObject) {
-      c = static_cast<Collider*>(o->getUserPointer());
-    } else if (o->getUserIndex() == kBodyObject) {
-      auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-      const btCompoundShape* compound = PhysicsWorld::Impl::CompoundOf(b);
-      if (compound && index >= 0 && index < compound->getNumChildShapes())
-        c = ColliderOfShape(compound->getChildShape(index));
-      if (!ColliderMatches(c, self, mask, triggers)) c = nullptr;
-    }
+    Collider* c = HitCollider(r, self, mask, triggers);
     if (!c) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (all) {
@@ -139,6 +148,40 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     m_collisionObject = o;
     m_closestHitFraction = r.m_hitFraction;
     return r.m_hitFraction;
+  }
+};
+
+// Stops at the first hit taken. Every hit is seen (the fraction to beat
+// stays at the ray's end until then), each as Raycast would report it.
+struct AnyRayCallback : btCollisionWorld::RayResultCallback {
+  AnyRayCallback(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers, Vec3 start,
+                 Vec3 unit, float rayLength, const std::function<bool(const RaycastHit&)>& rule)
+      : self(world), mask(layers), triggers(withTriggers), origin(start), dir(unit), length(rayLength),
+        accept(rule), from(ToBt(start)), to(ToBt(start + unit * rayLength)) {}
+  const PhysicsWorld* self;
+  LayerMask mask;
+  QueryTriggerInteraction triggers;
+  Vec3 origin, dir;
+  float length;
+  const std::function<bool(const RaycastHit&)>& accept;
+  btVector3 from, to;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return RayLooksAt(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, triggers);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const btCollisionObject* o = r.m_collisionObject;
+    Collider* c = HitCollider(r, self, mask, triggers);
+    if (!c) return m_closestHitFraction;
+    if (accept) {
+      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      const float d = r.m_hitFraction * length;
+      if (!accept(RaycastHit{origin + dir * d, ToVec(n.normalized()), d, c})) return m_closestHitFraction;
+    }
+    m_collisionObject = o;
+    m_closestHitFraction = 0;  // nothing further is looked at
+    return 0;
   }
 };
 
@@ -275,6 +318,19 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   RaycastHit hit;
   if (!Raycast(origin, direction, hit, maxDistance, mask, triggers)) return std::nullopt;
   return hit;
+}
+
+bool PhysicsWorld::RaycastAny(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                              QueryTriggerInteraction triggers, const std::function<bool(const RaycastHit&)>& accept) {
+  Impl& w = *impl_;
+  Vec3 dir;
+  if (!RayDirection(origin, direction, maxDistance, dir)) return false;
+  Impl::ReadyForQuery(w, this);
+  float length = maxDistance;
+  if (!std::isfinite(length)) length = WorldReach(w.broadphase, origin);
+  AnyRayCallback cb(this, mask, triggers, origin, dir, length, accept);
+  w.world.rayTest(cb.from, cb.to, cb);
+  return cb.hasHit();
 }
 
 bool RayRegion::MayHit(Vec3 from, Vec3 to) const {

@@ -268,6 +268,64 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"DefaultLayerOnly", Layers::GetMask({"Default"}), QueryTriggerInteraction::Collide}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// RaycastAny with no rule, with "nearer than d" and with "below x" on rays
+// heading to +x says exactly whether the nearest hit passes the rule.
+TEST_P(RayRegions, AnyHitAnswersAsTheNearestHitDoes) {
+  const RegionCase& c = GetParam();
+  Tick();  // the body's pose as a step leaves it
+  const Vec3 lo(-5, -3, -3), hi(60, 3, 3);
+  uint32_t seed = 777;
+  auto next = [&](float a, float b) {
+    seed = seed * 1664525u + 1013904223u;
+    return a + (b - a) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int hits = 0, nearRejected = 0, belowRejected = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vec3 from(next(lo.x, hi.x), next(lo.y, hi.y), next(lo.z, hi.z));
+    const Vec3 to = glm::clamp(from + Vec3(next(-3, 12), next(-3, 3), next(-3, 3)), lo, hi);
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) continue;
+    const Vec3 dir = d / length;
+    const auto nearest = world->Raycast(from, dir, length, c.mask, c.triggers);
+    hits += nearest.has_value();
+    ASSERT_EQ(world->RaycastAny(from, dir, length, c.mask, c.triggers), nearest.has_value()) << i;
+    const float near = length * 0.6f;
+    auto nearer = [&](const RaycastHit& h) { return h.distance < near; };
+    const bool nearPasses = nearest && nearer(*nearest);
+    nearRejected += nearest && !nearPasses;
+    ASSERT_EQ(world->RaycastAny(from, dir, length, c.mask, c.triggers, nearer), nearPasses) << i;
+    if (d.x > 0.0f) {
+      const float bound = from.x + d.x * 0.5f;
+      auto below = [&](const RaycastHit& h) { return h.point.x < bound; };
+      const bool belowPasses = nearest && below(*nearest);
+      belowRejected += nearest && !belowPasses;
+      ASSERT_EQ(world->RaycastAny(from, dir, length, c.mask, c.triggers, below), belowPasses) << i;
+    }
+  }
+  EXPECT_GT(hits, 50);
+  EXPECT_GT(nearRejected, 5);
+  EXPECT_GT(belowRejected, 5);
+}
+
+// A hit the rule turns down does not end the search: a farther one may pass.
+TEST_F(Overlaps, AnyHitLooksPastHitsItsRuleTurnsDown) {
+  const Vec3 from(-5, 0, 0), dir(1, 0, 0);
+  auto named = [](const char* name) {
+    return [name](const RaycastHit& h) { return h.collider->gameObject().name == name; };
+  };
+  ASSERT_EQ(world->Raycast(from, dir, 20.0f)->collider->gameObject().name, "box");
+  // Whichever of the two the search meets first, the other is still found.
+  EXPECT_TRUE(world->RaycastAny(from, dir, 20.0f, kAllLayers, QueryTriggerInteraction::Collide, named("sphere")));
+  EXPECT_TRUE(world->RaycastAny(from, dir, 20.0f, kAllLayers, QueryTriggerInteraction::Collide, named("box")));
+  EXPECT_FALSE(world->RaycastAny(from, dir, 12.0f, kAllLayers, QueryTriggerInteraction::Collide, named("capsule")));
+  EXPECT_TRUE(world->RaycastAny(from, dir, 30.0f, kAllLayers, QueryTriggerInteraction::Collide, named("capsule")));
+  EXPECT_FALSE(world->RaycastAny(Vec3(0, 5, 0), dir, 100.0f));
+  EXPECT_FALSE(world->RaycastAny(from, Vec3(0), 20.0f));
+  // The facade asks the active scene's world.
+  EXPECT_TRUE(Physics::RaycastAny(from, dir, 20.0f, kAllLayers));
+}
+
 TEST_F(Overlaps, RayRegionKeepsOnlyWhatTheRaysLookAt) {
   const Vec3 lo(25, -1, -1), hi(35, 1, 1);  // only the coin (a trigger) is there
   EXPECT_EQ(world->RaysIn(lo, hi, kAllLayers, QueryTriggerInteraction::Collide).candidates(), 1u);
