@@ -92,6 +92,7 @@ int RunScriptedRace(const ScriptedRaceOptions& options, std::FILE* out) {
     if (decidedAt && Time::time() - *decidedAt >= 2.0f) break;
   }
   GameplayManager::OnChangeState.Unsubscribe(watch);
+  PreferenceStore::Flush();  // the race's result is written in the background
   scene.reset();
   return 0;
 }

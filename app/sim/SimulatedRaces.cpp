@@ -143,7 +143,7 @@ int PlayRaces(const std::string& sceneName, int32_t seed, std::unique_ptr<game::
   // The app closes as a player's would: the departure time stored is the
   // run's end, not its start.
   scene->ApplicationQuit();
-  PreferenceStore::SavePending();
+  PreferenceStore::Flush();  // the race results saved in the background too
   scene.reset();
   Clock::Set(nullptr);
   return 0;

@@ -101,7 +101,7 @@ int Run(const SimOptions& options) {
               scene.objectCount(), static_cast<double>(Time::time()));
   std::fflush(stdout);
   scene.ApplicationQuit();
-  PreferenceStore::SavePending();
+  PreferenceStore::Flush();
   return 0;
 }
 

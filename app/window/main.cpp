@@ -204,6 +204,8 @@ std::vector<std::string> StartDocuments(const std::string& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts (Window.h).
+  Window::PrepareEnvironment();
   Options o;
   if (!Parse(argc, argv, o)) {
     Usage();
@@ -322,6 +324,7 @@ int main(int argc, char** argv) {
   auto finish = [&]() -> int {
     if (piloted && !autopilot.Finish()) shotOk = false;
     if (!loop.quitRequested()) scene.ApplicationQuit();
+    PreferenceStore::Flush();  // saves made in the background are on disk before the app ends
     return shotOk ? 0 : 1;
   };
   return RunMainLoop(runFrame, finish);

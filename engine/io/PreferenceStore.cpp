@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -21,6 +23,7 @@
 #include "engine/io/JsonFields.h"
 #include "engine/io/PreferenceMirror.h"
 #include "engine/io/Resources.h"
+#include "engine/io/SnapshotWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +47,12 @@ struct State {
   bool loaded = false;      // the file has been read (or there is no file)
   bool memoryOnly = false;  // tests: never touch the disk
   std::string dir;          // resolved folder, once loaded
-  bool keepBackup = false;  // the file as read is damaged: never make it the last good copy
+  // The file as read is damaged: never make it the last good copy. Asked for
+  // by KeepBackup (keepAsked counts the asks) until a save written after the
+  // ask succeeds (keepCleared: the asks such a save covered; set by the
+  // writing thread).
+  uint64_t keepAsked = 0;
+  std::shared_ptr<std::atomic<uint64_t>> keepCleared = std::make_shared<std::atomic<uint64_t>>(0);
   int lockFd = -1;          // held while this copy of the game owns the folder
   bool pending = false;     // SaveSoon asked for a save not made yet
 };
@@ -56,7 +64,20 @@ void ReleaseLock() {
   if (S().lockFd >= 0) ::close(S().lockFd);
   S().lockFd = -1;
 }
+// Saves are written by one thread of their own, in the order they were made
+// (see SnapshotWriter.h). Never destroyed: a save still waiting at exit is
+// written by the exit handler, after which the thread may simply end with
+// the process.
+SnapshotWriter& Writer() {
+  static SnapshotWriter* writer = [] {
+    auto* w = new SnapshotWriter;
+    std::atexit([] { Writer().Flush(); });
+    return w;
+  }();
+  return *writer;
+}
 StaticReset reset_([] {
+  Writer().Flush();  // a save in flight finishes in the folder it was made for
   ReleaseLock();
   S() = State{};
   S().memoryOnly = true;
@@ -212,7 +233,8 @@ void LoadFrom(const std::string& dir) {
   s.dir = dir;
   s.values.clear();
   s.loaded = true;
-  s.keepBackup = false;
+  s.keepAsked = 0;
+  s.keepCleared = std::make_shared<std::atomic<uint64_t>>(0);
   std::string main = PathIn(dir, "");
   std::string bak = PathIn(dir, ".bak");
   RemoveUnfinishedWrites(dir, PreferenceStore::kFileName);
@@ -262,7 +284,7 @@ std::string PreferenceStore::DefaultDataDir() {
 }
 
 void PreferenceStore::SetDataDir(const std::string& dir) {
-  SavePending();  // into the folder the values came from
+  Flush();  // into the folder the values came from
   ReleaseLock();
   S().memoryOnly = false;
   LoadFrom(dir.empty() ? DefaultDataDir() : dir);
@@ -331,44 +353,99 @@ bool PreferenceStore::SavePending() {
   return Save();
 }
 
-bool PreferenceStore::Save() {
+namespace {
+
+// The disk's part of a save: the folder, the last good copy, the file, the
+// mirror. Runs on the writing thread (or the saving one, for Save); touches
+// nothing of the store's state but the atomic `keepCleared`.
+struct SaveJob {
+  std::string dir;
+  std::string text;
+  bool keepBackup = false;
+  uint64_t keepAsks = 0;
+  std::shared_ptr<std::atomic<uint64_t>> keepCleared;
+
+  bool operator()() const {
+    const std::string main = PathIn(dir, "");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec)) {
+      Log::Error("{}: the data folder cannot be made ({}); preferences not saved", dir,
+                 ec ? ec.message() : "not a folder");
+      return false;
+    }
+    // Keep the last good copy: only a file that reads back as a good store
+    // replaces the backup, so a bad file never overwrites a good copy.
+    if (!keepBackup) {
+      StoreFile current = ReadStoreFile(main, true);
+      if (current.state == FileState::Good) {
+        if (!RefreshBackup(dir, main, PathIn(dir, ".bak")))
+          Log::Error("{}: the backup copy could not be refreshed", main);
+      } else if (current.state != FileState::Missing) {
+        MoveAside(main);  // appeared or went bad since it was read
+      }
+    }
+    if (!WriteFileAtomically(main, text)) {
+      Log::Error("{}: preferences not saved", main);
+      return false;
+    }
+    // The asks this save covered are done with; a later ask stays.
+    uint64_t cleared = keepCleared->load();
+    while (cleared < keepAsks && !keepCleared->compare_exchange_weak(cleared, keepAsks)) {
+    }
+    return PreferenceMirror::PersistFrom(dir);
+  }
+};
+
+// The save of the values as they are now; nothing when there is nothing to
+// write (in memory only, or too large: logged).
+std::optional<SaveJob> MakeSave() {
   EnsureLoaded();
   State& s = S();
   // Whatever the outcome, this save has written (or tried to write) every
-  // value: a failure is logged here, and the next save tries again.
+  // value: a failure is logged, and the next save tries again.
   s.pending = false;
-  if (s.memoryOnly) return true;
-  const std::string text = Serialize(s.values);
-  std::string main = PathIn(s.dir, "");
-  if (text.size() > kMaxFileBytes) {
-    Log::Error("{}: {} bytes is more than a preference file holds ({}); preferences not saved", main, text.size(),
-               kMaxFileBytes);
-    return false;
+  if (s.memoryOnly) return std::nullopt;
+  SaveJob job;
+  job.dir = s.dir;
+  job.text = Serialize(s.values);
+  job.keepAsks = s.keepAsked;
+  job.keepBackup = s.keepAsked > s.keepCleared->load();
+  job.keepCleared = s.keepCleared;
+  if (job.text.size() > kMaxFileBytes) {
+    Log::Error("{}: {} bytes is more than a preference file holds ({}); preferences not saved", PathIn(s.dir, ""),
+               job.text.size(), kMaxFileBytes);
+    return std::nullopt;
   }
-  std::error_code ec;
-  fs::create_directories(s.dir, ec);
-  if (ec || !fs::is_directory(s.dir, ec)) {
-    Log::Error("{}: the data folder cannot be made ({}); preferences not saved", s.dir,
-               ec ? ec.message() : "not a folder");
-    return false;
+  return job;
+}
+
+}  // namespace
+
+bool PreferenceStore::Save() {
+  const bool memoryOnly = (EnsureLoaded(), S().memoryOnly);
+  std::optional<SaveJob> job = MakeSave();
+  if (!job) return memoryOnly;
+  return Writer().RunNow(*job);
+}
+
+void PreferenceStore::SaveInBackground(std::function<void(bool)> onSaved) {
+  const bool memoryOnly = (EnsureLoaded(), S().memoryOnly);
+  std::optional<SaveJob> job = MakeSave();
+  if (!job) {
+    if (onSaved) onSaved(memoryOnly);
+    return;
   }
-  // Keep the last good copy: only a file that reads back as a good store
-  // replaces the backup, so a bad file never overwrites a good copy.
-  if (!s.keepBackup) {
-    StoreFile current = ReadStoreFile(main, true);
-    if (current.state == FileState::Good) {
-      if (!RefreshBackup(s.dir, main, PathIn(s.dir, ".bak")))
-        Log::Error("{}: the backup copy could not be refreshed", main);
-    } else if (current.state != FileState::Missing) {
-      MoveAside(main);  // appeared or went bad since it was read
-    }
-  }
-  if (!WriteFileAtomically(main, text)) {
-    Log::Error("{}: preferences not saved", main);
-    return false;
-  }
-  s.keepBackup = false;
-  return PreferenceMirror::PersistFrom(s.dir);
+  Writer().Submit(std::move(*job), std::move(onSaved));
+}
+
+void PreferenceStore::SavePendingInBackground() {
+  if (S().pending) SaveInBackground();
+}
+
+bool PreferenceStore::Flush() {
+  const bool saved = SavePending();
+  return Writer().Flush() && saved;
 }
 
 bool PreferenceStore::ClaimDataDir(std::string& error) {
@@ -402,6 +479,7 @@ bool PreferenceStore::ClaimDataDir(std::string& error) {
 std::optional<std::string> PreferenceStore::GetBackupString(const std::string& key) {
   EnsureLoaded();
   if (S().memoryOnly) return std::nullopt;
+  Writer().Flush();  // the copy as the saves made so far leave it
   StoreFile copy = ReadStoreFile(PathIn(S().dir, ".bak"), true);
   if (copy.state != FileState::Good) return std::nullopt;
   auto it = copy.values.find(key);
@@ -412,7 +490,7 @@ std::optional<std::string> PreferenceStore::GetBackupString(const std::string& k
 
 void PreferenceStore::KeepBackup() {
   EnsureLoaded();
-  S().keepBackup = true;
+  ++S().keepAsked;
 }
 
 }  // namespace updraft

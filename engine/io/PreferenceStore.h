@@ -6,6 +6,13 @@
 // variable UPDRAFT_DATA_DIR, else $XDG_DATA_HOME/updraft, else
 // ~/.local/share/updraft. The file is read on first use.
 //
+// Saves are written by a thread of their own, one at a time, in the order
+// they were made: Save waits for its write (for what must be on disk before
+// the game goes on: a purchase, a collected payout), SaveInBackground does
+// not (for a frame that must not wait for the disk's flush); a background
+// save still waiting when a newer one is made is replaced by it (the newest
+// values win). A browser, without threads, writes each save at once.
+//
 // Save replaces the file atomically: the new text goes to a temporary file of
 // its own ("prefs.json.tmp.<pid>.<n>") in the same folder, is flushed to
 // disk, renamed over "prefs.json", and the folder is flushed. Before that,
@@ -28,6 +35,7 @@
 // StaticState::ResetAll() (tests) empties the store and keeps it in memory
 // only until SetDataDir names a folder, so a test never touches a player's
 // real profile.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,18 +51,30 @@ class PreferenceStore {
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
-  // Writes the file (see above); true when it is on disk.
+  // Writes the file (see above) after any save in flight; true when it is on disk.
   static bool Save();
+  // Writes the values as they are now on the writing thread and returns at
+  // once. `onSaved` (optional) runs on that thread once a save holding these
+  // values is on disk (true) or has failed (false, logged); at once, on this
+  // thread, when the store is in memory only (true) or too large (false).
+  // A failed save is tried again by the next one.
+  static void SaveInBackground(std::function<void(bool)> onSaved = {});
+  // Writes what SaveSoon asked for, then waits for every save made so far:
+  // before the app is suspended or quits. True when the last one succeeded.
+  static bool Flush();
   // Asks for a save at the end of the frame instead of now: for values that
   // change inside a frame's work (a race's set-up) and can wait for the frame
-  // to be shown, so the disk's flush does not land in the frame. The app loop
-  // (and the simulator, after each tick) calls SavePending once a frame, and
-  // on pause and quit; any Save writes the pending values with the rest, and
-  // a change of folder writes them to the folder they belong to first.
+  // to be shown. The app loop hands it to the writing thread once a frame
+  // (SavePendingInBackground) and flushes on pause and quit; the simulator
+  // calls SavePending after each tick. Any save writes the pending values
+  // with the rest, and a change of folder writes them to the folder they
+  // belong to first.
   static void SaveSoon();
-  // Saves when a save was asked for since the last one; true when nothing
-  // waits any more.
+  // Saves (and waits) when a save was asked for since the last one; true when
+  // nothing waits any more.
   static bool SavePending();
+  // The same save, made in the background (SaveInBackground).
+  static void SavePendingInBackground();
   static bool HasPendingSave();
 
   // The value of `key` in the last good copy ("prefs.json.bak"), when that

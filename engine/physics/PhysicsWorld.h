@@ -133,6 +133,11 @@ class PhysicsWorld : public SceneSystem {
 
   size_t colliderCount() const;
   size_t bodyCount() const;
+  // Kinematic bodies with nothing to collide with (no solid collider, no
+  // trigger on them, no joint): the step leaves them out until they need it,
+  // and then places them where their transforms are. They keep no velocity:
+  // one turned dynamic starts from rest.
+  size_t restingBodyCount() const;
   // Steps run so far.
   int64_t stepCount() const { return stepCount_; }
   // Steps with no contact point and no joint to solve skip the contact

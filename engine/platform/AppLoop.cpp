@@ -62,13 +62,16 @@ void AppLoop::SyncSize() {
   window_->SyncSize();
 }
 
+// A suspended app may be killed without another word, and a quitting one is
+// gone: every save made so far is on disk before either goes on.
 void AppLoop::OnPause(bool paused) {
   scene_.ApplicationPause(paused);
-  PreferenceStore::SavePending();
+  if (paused) PreferenceStore::Flush();
+  else PreferenceStore::SavePending();
 }
 void AppLoop::OnQuit() {
   scene_.ApplicationQuit();
-  PreferenceStore::SavePending();
+  PreferenceStore::Flush();
 }
 void AppLoop::OnResize(int, int) { SyncSize(); }
 
@@ -137,8 +140,9 @@ bool AppLoop::RunFrame() {
   if (showStats_ && RenderContext::active()) DrawOverlayText(stats_.Line(), Vec2(8, 8), 2.0f, Color(1, 1, 0.3f, 1));
   if (beforePresent) beforePresent();
   if (window_) window_->Present();
-  // Saves asked for during the frame's ticks, once the frame is shown.
-  PreferenceStore::SavePending();
+  // Saves asked for during the frame's ticks, once the frame is shown, on
+  // the store's writing thread: the next frame does not wait for the disk.
+  PreferenceStore::SavePendingInBackground();
   return true;
 }
 

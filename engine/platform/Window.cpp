@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -43,7 +44,14 @@ void PinModulesLoadedSince(const std::set<std::string>&) {}
 #endif
 }  // namespace
 
+void Window::PrepareEnvironment() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+  setenv("XCOMPOSEFILE", "/dev/null", 0);  // once set, later calls change nothing
+#endif
+}
+
 std::unique_ptr<Window> Window::Create(const WindowOptions& o, std::string* error) {
+  PrepareEnvironment();
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;

@@ -1,8 +1,7 @@
 #pragma once
 // The game window: SDL2 with an OpenGL ES 3.0 context, attached to the
-// renderer (RenderContext) while it lives. Under X11 SDL is asked for EGL
-// (SDL_VIDEO_X11_FORCE_EGL, overridable from the environment), which Mesa
-// serves both on a desktop and under Xvfb.
+// renderer (RenderContext) while it lives. Under X11 the context comes
+// through GLX (see Window.cpp).
 #include <memory>
 #include <string>
 
@@ -21,6 +20,15 @@ struct WindowOptions {
 
 class Window {
  public:
+  // Settings the window's libraries read from the environment when the
+  // window opens. Create calls it; a program with other threads calls it
+  // first, before they start (the environment is not to be changed while
+  // another thread may read it). Leaves a setting the player made alone.
+  //   XCOMPOSEFILE  the game takes no typed text, so the X input method is
+  //                 given an empty compose table instead of the locale's
+  //                 thousands of key sequences (parsing them was about 60 M
+  //                 instructions of every start under a UTF-8 locale).
+  static void PrepareEnvironment();
   // Null, with `error` set, when SDL has no video or no GL ES 3.0 context.
   static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
   ~Window();

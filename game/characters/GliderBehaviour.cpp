@@ -33,11 +33,14 @@ void GliderBehaviour::Initialize() { SetBehaviourActive(true); }
 void GliderBehaviour::SetBehaviourActive(bool state) {
   if (auto* c = positionConstraint.get()) c->SetConstraintActive(state);
   if (auto* c = rotationConstraint.get()) c->SetConstraintActive(state);
-  if (auto* c = col.get()) c->SetEnabled(!state);
   if (auto* rb = body.get()) {
     rb->SetUseGravity(!state);
     rb->SetKinematic(state);
+    // Riding on the racer it has no collider on and nothing to meet: out of
+    // the physics world, it costs the step nothing. It joins when torn off.
+    rb->SetEnabled(!state);
   }
+  if (auto* c = col.get()) c->SetEnabled(!state);
 }
 
 void GliderBehaviour::Detach(Vec3 velocity) {

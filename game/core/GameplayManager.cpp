@@ -295,9 +295,13 @@ void GameplayManager::UpdateCharactersPlacing() {
 // ---------------------------------------------------------------------------
 // What the end of the race left in the saved profile: soak and kill tests
 // read it back to check that no progress is lost.
-void GameplayManager::LogSavedResult(int32_t reward) {
-  const UserData& profile = GameManager::User();
-  Log::Info("Race result saved: level {} gold {} reward {}", profile.level, profile.gold, reward);
+// Said once the profile is on disk (the store's writing thread says it).
+void GameplayManager::LogSavedResult(bool saved, const UserData& profile, int32_t reward) {
+  if (saved)
+    Log::Info("Race result saved: level {} gold {} reward {}", profile.level, profile.gold, reward);
+  else
+    Log::Error("Race result not saved yet: level {} gold {} reward {} (kept; written with the next save)",
+               profile.level, profile.gold, reward);
 }
 
 void GameplayManager::SetGameover() {
@@ -312,11 +316,12 @@ void GameplayManager::SetGameover() {
   lastReward = RewardManager::GetGameOverBreakdown(level, placing, region, coins);
   const int32_t reward = lastReward.total;
   // The reward and the level step are one save, made before any event
-  // reports the race: a kill at any moment keeps both or neither.
+  // reports the race: a kill at any moment keeps both or neither. It is
+  // written off the frame.
   const bool won = placing == 0;
   playedLevel = level;
-  profile.Change(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0});
-  LogSavedResult(reward);
+  profile.ChangeInBackground(ProfileChange{.goldAdded = reward, .levelsAdded = won ? 1 : 0},
+                             [reward](bool saved, const UserData& asSaved) { LogSavedResult(saved, asSaved, reward); });
   OnGameover.Raise(placing, reward, region);
   if (won) OnPassLevel.Raise(profile.level);
 }
@@ -333,8 +338,8 @@ void GameplayManager::SetCrash() {
   lastReward = RewardManager::GetCrashBreakdown(level, progress, coins);
   const int32_t reward = lastReward.total;
   playedLevel = level;
-  profile.AddGold(reward);
-  LogSavedResult(reward);
+  profile.ChangeInBackground(ProfileChange{.goldAdded = reward},
+                             [reward](bool saved, const UserData& asSaved) { LogSavedResult(saved, asSaved, reward); });
   OnCrash.Raise(user ? user->placement : -1, reward, progress);
 }
 

@@ -22,6 +22,8 @@
 
 namespace updraft::game {
 
+class UserData;
+
 class CharacterBehaviour;
 class LevelConstructor;
 struct LevelAIData;
@@ -88,7 +90,7 @@ class GameplayManager : public Component {
   static void UpdateGameplayByCharacter(CharacterState toState);
   static void SetGameover();
   static void SetCrash();
-  static void LogSavedResult(int32_t reward);
+  static void LogSavedResult(bool saved, const UserData& profile, int32_t reward);
 
   Subscription stateSubscription_ = 0;
   Subscription upgradeSubscription_ = 0;

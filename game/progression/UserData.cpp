@@ -42,7 +42,9 @@ void UserData::Gold(int32_t value) {
 void UserData::Tutorial(bool value) {
   if (value == tutorial) return;
   tutorial = value;
-  SaveData(*this);
+  // Set during the first race: a kill before it is on disk only shows the
+  // lesson again.
+  SaveDataInBackground(*this);
 }
 
 int32_t UserData::GetUpgradeLevel(UpgradeType type) const {
@@ -72,7 +74,13 @@ int32_t UserData::SaturatingAdd(int32_t value, int64_t amount) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + clampedAmount, 0, limit));
 }
 
-bool UserData::Change(const ProfileChange& change) {
+bool UserData::Change(const ProfileChange& change) { return Apply(change, nullptr); }
+
+void UserData::ChangeInBackground(const ProfileChange& change, OnSaved onSaved) {
+  Apply(change, onSaved ? std::move(onSaved) : OnSaved([](bool, const UserData&) {}));
+}
+
+bool UserData::Apply(const ProfileChange& change, OnSaved inBackground) {
   const int32_t oldGold = gold;
   const int32_t oldLevel = level;
   if (change.goldAdded != 0) gold = SaturatingAdd(gold, change.goldAdded);
@@ -85,8 +93,15 @@ bool UserData::Change(const ProfileChange& change) {
     }
   }
   const bool changed = gold != oldGold || level != oldLevel || change.setsUpgrade;
-  if (!changed) return true;
-  const bool saved = SaveData(*this);
+  if (!changed) {
+    if (inBackground) inBackground(true, *this);  // nothing new to write
+    return true;
+  }
+  bool saved = true;
+  if (inBackground)
+    SaveDataInBackground(*this, std::move(inBackground));
+  else
+    saved = SaveData(*this);
   if (gold != oldGold) OnChangeGold.Raise(gold);
   if (level != oldLevel) OnChangeLevel.Raise(level);
   if (change.setsUpgrade) OnUpgradeCharacter.Raise(change.upgradeType);
@@ -258,6 +273,17 @@ UserData UserData::GetData() {
 bool UserData::SaveData(const UserData& user) {
   PreferenceStore::SetString(databaseKey, ToStoredText(user));
   return PreferenceStore::Save();
+}
+
+void UserData::SaveDataInBackground(const UserData& user, OnSaved onSaved) {
+  PreferenceStore::SetString(databaseKey, ToStoredText(user));
+  if (!onSaved) {
+    PreferenceStore::SaveInBackground();
+    return;
+  }
+  PreferenceStore::SaveInBackground([asSaved = UserData(user), onSaved = std::move(onSaved)](bool saved) {
+    onSaved(saved, asSaved);
+  });
 }
 
 void UserData::CleanData() {

@@ -1,8 +1,11 @@
 #pragma once
 // The player's one persistent profile: level reached, coin balance, tutorial
 // flag and the three upgrade levels. Every change is written straight through
-// to the preference store under "PlayerData" and flushed.
+// to the preference store under "PlayerData" and flushed, before the call
+// returns; ChangeInBackground and the tutorial flag are flushed by the store's
+// writing thread instead, so a race's frame never waits for the disk.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -77,6 +80,13 @@ class UserData {
   // OnChangeLevel (level changed) and OnUpgradeCharacter (an upgrade was set),
   // in that order. Returns what the save returned.
   bool Change(const ProfileChange& change);
+  // The same, for a change made inside a race's frame (its result): the
+  // values and the events are the same at once, the write is the store's
+  // writing thread's. `onSaved` (optional) runs on that thread once the
+  // profile is on disk (true) or the save failed (false, logged; the next
+  // save writes it), with the profile as saved.
+  using OnSaved = std::function<void(bool saved, const UserData& asSaved)>;
+  void ChangeInBackground(const ProfileChange& change, OnSaved onSaved = {});
   // Adds coins (or takes them, for a negative amount) without wrapping.
   void AddGold(int64_t amount);
 
@@ -87,6 +97,9 @@ class UserData {
   static UserData GetData();
   // Writes the profile under "PlayerData" and flushes; true when it is on disk.
   static bool SaveData(const UserData& user);
+  // Stores the profile and has the store's writing thread write it (see
+  // ChangeInBackground).
+  static void SaveDataInBackground(const UserData& user, OnSaved onSaved = {});
   static void CleanData();
 
   // The stored text of a profile: one JSON object, keys in field order.
@@ -104,6 +117,8 @@ class UserData {
 
  private:
   static UserData GetDummy();
+  // Change's work; saved in the background when `inBackground` is set.
+  bool Apply(const ProfileChange& change, OnSaved inBackground);
 };
 
 }  // namespace updraft::game

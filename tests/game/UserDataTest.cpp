@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <nlohmann/json.hpp>
 #include <vector>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "game/progression/GameManager.h"
 #include "engine/io/PreferenceStore.h"
+#include "engine/io/Resources.h"
 #include "game/progression/UpgradeManager.h"
 #include "game/progression/UserData.h"
 
@@ -169,6 +173,59 @@ TEST_F(UserDataTest, ProfileSurvivesARestartThroughTheStoreFile) {
   EXPECT_EQ(back.level, 4);
   EXPECT_TRUE(back.tutorial);
   EXPECT_EQ(back.upgradeData, (UpgradeUserData{0, 0, 3}));
+  StaticState::ResetAll();
+  std::filesystem::remove_all(dir);
+}
+
+// A race's result: the values and the events at once, the write off the
+// frame, and the caller told with the profile as saved once it is on disk.
+TEST_F(UserDataTest, AChangeInTheBackgroundIsReportedAtOnceAndToldWhenOnDisk) {
+  auto dir = std::filesystem::temp_directory_path() / ("updraft-game-profile-background-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  PreferenceStore::SetDataDir(dir.string());
+  const std::string file = (dir / PreferenceStore::kFileName).string();
+  auto goldOnDisk = [&] {
+    std::string text;
+    if (!ReadTextFile(file, text)) return -1;
+    Json stored = Json::parse(text, nullptr, false);
+    if (!stored.is_object() || !stored.contains(UserData::databaseKey)) return -1;
+    return Json::parse(stored[UserData::databaseKey].get<std::string>())["gold"].get<int>();
+  };
+  struct Case {
+    const char* name;
+    ProfileChange change;
+    int32_t gold, level;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"a won race", {.goldAdded = 30, .levelsAdded = 1}, 40, 3, {"gold 40", "level 3"}},
+      {"a crash", {.goldAdded = 5}, 45, 3, {"gold 45"}},
+      {"nothing earned", {}, 45, 3, {}},
+  };
+  UserData& user = GameManager::User();
+  user.gold = 10;
+  user.level = 2;
+  EventLog log(user);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.lines.clear();
+    std::mutex mutex;
+    std::optional<std::tuple<bool, int32_t, int32_t, int>> told;  // saved, gold, level, gold on disk
+    user.ChangeInBackground(c.change, [&](bool saved, const UserData& asSaved) {
+      std::lock_guard lock(mutex);
+      told = std::make_tuple(saved, asSaved.gold, asSaved.level, goldOnDisk());
+    });
+    EXPECT_EQ(user.gold, c.gold);
+    EXPECT_EQ(user.level, c.level);
+    EXPECT_EQ(log.lines, c.events) << "raised at once";
+    ASSERT_TRUE(PreferenceStore::Flush());
+    std::lock_guard lock(mutex);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(*told, std::make_tuple(true, c.gold, c.level, c.gold));
+  }
+  StaticState::ResetAll();
+  PreferenceStore::SetDataDir(dir.string());
+  EXPECT_EQ(GameManager::User().gold, 45);
   StaticState::ResetAll();
   std::filesystem::remove_all(dir);
 }

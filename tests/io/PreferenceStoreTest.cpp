@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <mutex>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/io/JsonFields.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/io/Resources.h"
 
@@ -143,6 +146,98 @@ TEST_F(Prefs, ASaveAskedForSoonIsMadeAtTheEndOfTheFrameOrByAnySave) {
     }
     StaticState::ResetAll();  // a kill before the end of the frame loses only that frame's change
   }
+}
+
+// The gold a store file on disk holds (-1: none readable).
+int GoldOnDisk(const fs::path& file) {
+  std::string text;
+  if (!ReadTextFile(file.string(), text)) return -1;
+  Json j = Json::parse(text, nullptr, false);
+  return j.is_object() && j.contains("gold") && j["gold"].is_number_integer() ? j["gold"].get<int>() : -1;
+}
+
+// Saves made in the background: each caller is told once, and only when a
+// file holding its values (or newer ones) is on disk; a save that waits
+// behind another and a save made now come out in the order they were made.
+TEST_F(Prefs, BackgroundSavesAreToldWhenOnDiskAndNeverOvertakeANewerSave) {
+  PreferenceStore::SetDataDir(dir.string());
+  std::mutex mutex;
+  std::vector<std::pair<int, int>> told;  // (gold saved, gold on disk when told)
+  for (int gold = 1; gold <= 30; ++gold) {
+    PreferenceStore::SetInt("gold", gold);
+    PreferenceStore::SaveInBackground([&, gold, path = file](bool saved) {
+      EXPECT_TRUE(saved);
+      std::lock_guard lock(mutex);
+      told.emplace_back(gold, GoldOnDisk(path));
+    });
+    if (gold == 20) {
+      PreferenceStore::SetInt("gold", 100 + gold);
+      ASSERT_TRUE(PreferenceStore::Save());  // made now: after every earlier one
+      EXPECT_EQ(GoldOnDisk(file), 120);
+    }
+  }
+  ASSERT_TRUE(PreferenceStore::Flush());
+  EXPECT_EQ(GoldOnDisk(file), 30) << "the newest values last";
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(told.size(), 30u);
+  for (auto [gold, onDisk] : told) EXPECT_GE(onDisk, gold) << "told before its values were on disk";
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 30);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// What a background save reports as saved survives a kill of the game
+// straight after the report.
+TEST_F(Prefs, ABackgroundSaveReportedSavedSurvivesAKill) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    PreferenceStore::SetDataDir(dir.string());
+    PreferenceStore::SetInt("gold", 77);
+    PreferenceStore::SaveInBackground([fd = report[1]](bool saved) {
+      const char c = saved ? 's' : 'f';
+      (void)!::write(fd, &c, 1);
+    });
+    for (;;) ::pause();  // killed while running
+  }
+  ::close(report[1]);
+  char c = 0;
+  ASSERT_EQ(::read(report[0], &c, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(report[0]);
+  EXPECT_EQ(c, 's');
+  Reopen();
+  EXPECT_EQ(PreferenceStore::GetInt("gold"), 77);
+}
+
+// Pending values and saves in flight all reach the folder they were made for
+// before the store moves to another folder or flushes.
+TEST_F(Prefs, FlushAndAChangeOfFolderWriteEverythingMadeBefore) {
+  PreferenceStore::SetDataDir(dir.string());
+  PreferenceStore::SetInt("gold", 5);
+  PreferenceStore::SaveInBackground();
+  PreferenceStore::SetInt("gold", 6);
+  PreferenceStore::SaveSoon();
+  EXPECT_TRUE(PreferenceStore::Flush());
+  EXPECT_FALSE(PreferenceStore::HasPendingSave());
+  EXPECT_EQ(GoldOnDisk(file), 6);
+  PreferenceStore::SetInt("gold", 7);
+  PreferenceStore::SaveInBackground();
+  PreferenceStore::SetDataDir((dir / "other").string());
+  EXPECT_EQ(GoldOnDisk(file), 7) << "written into the folder it came from";
+  EXPECT_FALSE(fs::exists(dir / "other" / "prefs.json"));
+  // In memory only (after a reset) a background save touches no disk and
+  // says so at once.
+  StaticState::ResetAll();
+  bool told = false;
+  PreferenceStore::SaveInBackground([&](bool saved) { told = saved; });
+  EXPECT_TRUE(told);
 }
 
 TEST_F(Prefs, SaveKeepsTheLastGoodCopy) {

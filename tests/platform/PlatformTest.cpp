@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -250,5 +251,29 @@ TEST(WindowSize, ParsesWidthByHeight) {
   for (const char* bad : {"1280", "x720", "12x", "1280x720x3", "-5x10", "0x0", "99999x10", "1280 x 720"})
     EXPECT_FALSE(ParseSize(bad, w, h)) << bad;
 }
+
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+// The window's libraries get an empty compose table unless the player set
+// one: the game takes no typed text.
+TEST(WindowEnvironment, GivesAnEmptyComposeTableUnlessThePlayerSetOne) {
+  const char* before = std::getenv("XCOMPOSEFILE");
+  const std::string kept = before ? before : "";
+  struct Case {
+    const char* set;  // null: unset
+    const char* after;
+  } cases[] = {{nullptr, "/dev/null"}, {"/home/player/.XCompose", "/home/player/.XCompose"}, {"", ""}};
+  for (const Case& c : cases) {
+    if (c.set) setenv("XCOMPOSEFILE", c.set, 1);
+    else unsetenv("XCOMPOSEFILE");
+    Window::PrepareEnvironment();
+    Window::PrepareEnvironment();
+    const char* got = std::getenv("XCOMPOSEFILE");
+    ASSERT_NE(got, nullptr) << (c.set ? c.set : "unset");
+    EXPECT_STREQ(got, c.after) << (c.set ? c.set : "unset");
+  }
+  if (before) setenv("XCOMPOSEFILE", kept.c_str(), 1);
+  else unsetenv("XCOMPOSEFILE");
+}
+#endif
 
 }  // namespace

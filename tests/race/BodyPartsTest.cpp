@@ -87,12 +87,15 @@ TEST_F(GliderTest, TrailsStayTheirLengthAtAnySpeed) {
 TEST_F(GliderTest, AttachedFollowsTheRacerDetachedFallsWithTheRacersLevelVelocity) {
   CharacterBehaviour* racer = MakeRacer();
   GliderBehaviour* glider = MakeGlider(*racer);
-  // Attached: constraints on, collider off, a kinematic body without gravity.
+  // Attached: constraints on, collider off, a kinematic body without gravity,
+  // kept out of the physics world (it has nothing to collide with).
   EXPECT_TRUE(glider->positionConstraint->constraintActive);
   EXPECT_TRUE(glider->rotationConstraint->constraintActive);
   EXPECT_FALSE(glider->col->enabled());
   EXPECT_TRUE(glider->body->isKinematic());
   EXPECT_FALSE(glider->body->useGravity());
+  EXPECT_FALSE(glider->body->inWorld());
+  EXPECT_FALSE(glider->col->inWorld());
 
   racer->transform().SetPosition({5, 10, 0});
   const Vec3 before = glider->transform().position();
@@ -105,6 +108,13 @@ TEST_F(GliderTest, AttachedFollowsTheRacerDetachedFallsWithTheRacersLevelVelocit
   EXPECT_FALSE(glider->body->isKinematic());
   EXPECT_TRUE(glider->body->useGravity());
   EXPECT_EQ(glider->body->velocity(), Vec3(10, 0, 2));
+  // Free, it is a body in the world carrying its model's collider, and falls.
+  EXPECT_TRUE(glider->body->inWorld());
+  EXPECT_TRUE(glider->col->inWorld());
+  EXPECT_EQ(glider->col->attachedRigidbody(), glider->body.get());
+  TickFor(0.5f);
+  EXPECT_LT(glider->transform().position().y, before.y - 0.5f);
+  EXPECT_GT(glider->transform().position().x, before.x + 4.0f);
 }
 
 TEST_F(GliderTest, SetMeshSwapsTheModelAndKeepsTheCollidersSwitch) {
