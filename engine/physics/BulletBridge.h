@@ -186,7 +186,9 @@ class SweptWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   // Fast bodies sweep along their own pairs where that finds all the walk of
-  // the trees would (FastBodySweep.cpp); off, every sweep walks the trees.
+  // the trees would, and each body's step is predicted once for its sweep
+  // and its move (FastBodySweep.cpp); off, every sweep walks the trees and
+  // the bodies move by Bullet's own pass.
   bool sweepAlongPairs = true;
   // With this on, every sweep along pairs is checked against the walk:
   // sweepMismatches counts those where the two offered different objects.
@@ -217,7 +219,8 @@ class SweptWorld : public btDiscreteDynamicsWorld {
     btVector3 motion;
     btScalar fraction;
   };
-  std::vector<Stop> stops_;
+  std::vector<Stop> stops_;       // in body order
+  std::vector<btTransform> predicted_;  // each moving body's step
 };
 
 // ---------------------------------------------------------------------------

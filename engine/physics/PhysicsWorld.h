@@ -149,7 +149,8 @@ class PhysicsWorld : public SceneSystem {
   int64_t quietSolvedSteps() const;
   // A fast body's sweep looks only among its own broadphase pairs when its
   // path lies inside its broadphase box (they then hold all it can hit). On
-  // by default; off, every sweep walks the broadphase trees. With checking
+  // by default; off, every sweep walks the broadphase trees (and the bodies
+  // then move by the stock pass, which predicts each step again). With checking
   // on, each sweep along pairs also walks the trees and counts a mismatch
   // when the two would test different objects.
   void SetSweepsAlongPairs(bool on);
