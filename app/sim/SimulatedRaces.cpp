@@ -246,8 +246,12 @@ int RunCohort(const CohortOptions& options, std::FILE* out) {
       }
       if (!r.crashed && r.placing == 0) ++wins;
     };
+    const auto shop = raceOptions.beforeRace;
     const int code = PlayRaces(options.scene, seed, std::move(pilot), raceOptions, "", onRace, nullptr);
     if (code != 0) return code;
+    // The home screen after the last race: the player spends there too, so
+    // the gold left is what even the shop could not use.
+    shop();
     const game::UserData& user = game::GameManager::User();
     fmt::print(out, "player id={} level={} gold={} upgrades={} speed={} boost={} offline={} stall={} stall_level={} "
                "stalls_over_10={} wins={} first_upgrade={}\n",
