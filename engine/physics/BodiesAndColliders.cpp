@@ -116,6 +116,7 @@ void PhysicsWorld::ColliderChanged(Collider* c) {
 // --- bodies ----------------------------------------------------------------
 // Mass, inertia and continuous detection from the body's current children.
 void PhysicsWorld::Impl::UpdateBodyShape(Impl& w, Rigidbody* b) {
+  w.restCheck = true;
   btRigidBody* rb = b->btBody_;
   btCompoundShape* compound = b->btCompound_;
   compound->recalculateLocalAabb();
@@ -155,6 +156,50 @@ void PhysicsWorld::Impl::UpdateBodyShape(Impl& w, Rigidbody* b) {
   if (rb->getBroadphaseHandle()) w.world.updateSingleAabb(rb);
 }
 
+bool PhysicsWorld::Impl::NeedsNoStep(const Rigidbody* b) {
+  if (!b->isKinematic() || !b->joints_.empty() || b->btCompound_->getNumChildShapes() > 0) return false;
+  for (const Collider* c : b->colliders_)
+    if (c->btObject_) return false;
+  return true;
+}
+
+void PhysicsWorld::Impl::Rest(Impl& w, Rigidbody* b) {
+  btRigidBody* rb = b->btBody_;
+  if (btBroadphaseProxy* bp = rb->getBroadphaseHandle()) {
+    w.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(bp, &w.dispatcher);
+    w.broadphase.destroyProxy(bp, &w.dispatcher);
+    rb->setBroadphaseHandle(nullptr);
+  }
+  rb->setLinearVelocity(btVector3(0, 0, 0));
+  rb->setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::Wake(Impl& w, Rigidbody* b) {
+  if (!Resting(b)) return;
+  btRigidBody* rb = b->btBody_;
+  const Transform& t = b->transform();
+  const btTransform pose = Pose(t.position(), t.rotation());
+  rb->setWorldTransform(pose);
+  rb->setInterpolationWorldTransform(pose);
+  b->syncedVersion_ = t.version();
+  btVector3 mn, mx;
+  rb->getCollisionShape()->getAabb(pose, mn, mx);
+  rb->setBroadphaseHandle(w.broadphase.createProxy(mn, mx, rb->getCollisionShape()->getShapeType(), rb,
+                                                   btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter,
+                                                   &w.dispatcher));
+  w.world.updateSingleAabb(rb);
+}
+
+void PhysicsWorld::Impl::SettleResting(Impl& w) {
+  w.restCheck = false;
+  for (Rigidbody* b : w.bodies) {
+    if (!b->btBody_) continue;
+    const bool idle = NeedsNoStep(b);
+    if (idle && !Resting(b)) Rest(w, b);
+    else if (!idle && Resting(b)) Wake(w, b);
+  }
+}
+
 void PhysicsWorld::Impl::PlaceBodyTriggers(Impl& w, Rigidbody* b) {
   const btTransform& pose = b->btBody_->getWorldTransform();
   for (Collider* c : b->colliders_) {
@@ -164,7 +209,8 @@ void PhysicsWorld::Impl::PlaceBodyTriggers(Impl& w, Rigidbody* b) {
   }
 }
 
-void PhysicsWorld::Impl::ConfigureBodyKind(Rigidbody* b) {
+void PhysicsWorld::Impl::ConfigureBodyKind(Impl& w, Rigidbody* b) {
+  w.restCheck = true;
   btRigidBody* rb = b->btBody_;
   int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b->isKinematic()) {
@@ -181,6 +227,7 @@ void PhysicsWorld::Impl::ConfigureBodyKind(Rigidbody* b) {
 
 // Takes a collider out of Bullet; it stays registered with no place.
 void PhysicsWorld::Impl::DetachCollider(Impl& w, Collider* c) {
+  w.restCheck = true;
   if (c->worldIndex_ >= 0) {
     auto slot = static_cast<size_t>(c->worldIndex_);
     w.statics[slot].transform->Watch(false);
@@ -235,7 +282,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
   rb->setInterpolationWorldTransform(pose);
   b->syncedVersion_ = t.version();
   b->depth_ = DepthOf(t);
-  Impl::ConfigureBodyKind(b);
+  Impl::ConfigureBodyKind(w, b);
   w.world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   b->ApplySettings();
   if (!b->isKinematic()) {
@@ -287,7 +334,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody* b) {
   Impl& w = *impl_;
   // Changing kind means new broadphase pairs: leave and rejoin.
   w.world.removeRigidBody(b->btBody_);
-  Impl::ConfigureBodyKind(b);
+  Impl::ConfigureBodyKind(w, b);
   const Transform& t = b->transform();
   btTransform pose = Pose(t.position(), t.rotation());
   b->btBody_->setWorldTransform(pose);
@@ -321,6 +368,7 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
   ColliderWorldPose(c, pos, rot);
   Rigidbody* body = w.NearestBody(c, self);
   if (body) {
+    Wake(w, body);  // its pose is needed now
     const Transform& bt = body->transform();
     Quat inv = glm::inverse(bt.rotation());
     c->localPosition_ = inv * (pos - bt.position());

@@ -186,7 +186,9 @@ class SweptWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   // Fast bodies sweep along their own pairs where that finds all the walk of
-  // the trees would (FastBodySweep.cpp); off, every sweep walks the trees.
+  // the trees would, and each body's step is predicted once for its sweep
+  // and its move (FastBodySweep.cpp); off, every sweep walks the trees and
+  // the bodies move by Bullet's own pass.
   bool sweepAlongPairs = true;
   // With this on, every sweep along pairs is checked against the walk:
   // sweepMismatches counts those where the two offered different objects.
@@ -194,7 +196,13 @@ class SweptWorld : public btDiscreteDynamicsWorld {
   int64_t sweepsChecked = 0;
   int64_t sweepMismatches = 0;
 
+  // Bodies at rest outside the step (no broadphase proxy: see
+  // PhysicsWorld::Impl::Rest) are left out of the bounds update and of the
+  // kinematic velocities.
+  void updateAabbs() override;
+
  protected:
+  void saveKinematicState(btScalar dt) override;
   void integrateTransforms(btScalar dt) override;
   // Bullet's predictive contacts are made for bodies of one convex shape only;
   // while every body is a compound, this skips the stock pass that predicts
@@ -211,7 +219,8 @@ class SweptWorld : public btDiscreteDynamicsWorld {
     btVector3 motion;
     btScalar fraction;
   };
-  std::vector<Stop> stops_;
+  std::vector<Stop> stops_;       // in body order
+  std::vector<btTransform> predicted_;  // each moving body's step
 };
 
 // ---------------------------------------------------------------------------
@@ -268,6 +277,7 @@ struct PhysicsWorld::Impl {
   std::vector<Joint*> joints;
   bool bodiesUnsorted = false;
   bool jointsPending = false;
+  bool restCheck = false;  // a body may have started or stopped needing the step
   std::vector<physics_detail::PairKey> touching;  // sorted
   // Collider objects added to the broadphase since its trees were last
   // rebuilt; trees grown one insertion at a time get lopsided.
@@ -313,10 +323,19 @@ struct PhysicsWorld::Impl {
   }
 
   // BodiesAndColliders.cpp
+  // A kinematic body with nothing to collide with (no solid collider, no
+  // trigger riding on it, no joint) rests outside the step: it has no
+  // broadphase proxy, the step does not read its transform, and it keeps no
+  // velocity. It joins again, where its transform is, once it needs to.
+  static bool NeedsNoStep(const Rigidbody* b);
+  static bool Resting(const Rigidbody* b) { return b->btBody_ && !b->btBody_->getBroadphaseHandle(); }
+  static void Rest(Impl& w, Rigidbody* b);
+  static void Wake(Impl& w, Rigidbody* b);
+  static void SettleResting(Impl& w);
   static btCollisionShape* MakeShape(Collider* c, MeshCollider* mesh, Vec3 scale);
   static void UpdateBodyShape(Impl& w, Rigidbody* b);
   static void PlaceBodyTriggers(Impl& w, Rigidbody* b);
-  static void ConfigureBodyKind(Rigidbody* b);
+  static void ConfigureBodyKind(Impl& w, Rigidbody* b);
   static void DetachCollider(Impl& w, Collider* c);
   static void PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c);
   static void RefreshStatics(Impl& w, PhysicsWorld* self);

@@ -2,6 +2,7 @@
 // What the physics world hands to collision calls and queries.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -13,6 +14,7 @@ class Collider;
 class Rigidbody;
 class GameObject;
 class Transform;
+class PhysicsWorld;
 
 // Every layer, and every layer but "Ignore Raycast" (layer 2), the default
 // of ray casts.
@@ -61,14 +63,39 @@ class RayRegion {
   // Candidate boxes in the region (widened a little).
   size_t candidates() const { return boxes_.size(); }
 
+  struct Hit {
+    float distance = 0.0f;
+    Vec3 point{0.0f};
+  };
+  // The distance and point of the nearest hit PhysicsWorld::Raycast with the
+  // region's mask and trigger rule reports for this ray, to the bit (which
+  // of two colliders met at the very same distance is not told). A ray with
+  // both ends in the region's box is tested against the region's candidates
+  // alone, with the same shape tests; any other goes to the world's
+  // Raycast. With `anyHit` the first hit found ends the search: only
+  // whether there is one is sure then, not that it is the nearest.
+  std::optional<Hit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, bool anyHit = false) const;
+
  private:
   friend class PhysicsWorld;
   struct Box {
     Vec3 min, max;
   };
-  bool known_ = false;  // false: nothing was screened, every ray may hit
+  // What the ray test looks at: an object and the exact box of its leaf in
+  // the broadphase tree.
+  struct Candidate {
+    const void* object;  // the Bullet collision object
+    Vec3 min, max;
+  };
+  bool Inside(Vec3 p) const;
+  bool known_ = false;    // false: nothing was screened, every ray may hit
+  bool ownRays_ = false;  // its rays are tested on the candidates alone
   Vec3 min_{0.0f}, max_{0.0f};
   std::vector<Box> boxes_;
+  std::vector<Candidate> candidates_;
+  PhysicsWorld* world_ = nullptr;
+  LayerMask mask_ = kAllLayers;
+  QueryTriggerInteraction triggers_ = QueryTriggerInteraction::Collide;
 };
 
 // The result of a ray cast.

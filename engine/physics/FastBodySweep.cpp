@@ -3,6 +3,7 @@
 // (inside its fattest collider) along its step and stops where the sphere
 // would first hit.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/physics/BulletBridge.h"
 
@@ -59,14 +60,10 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
                                  const btTransform& to, btCollisionWorld::ConvexResultCallback& cb) {
   const auto* me = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
   if (!me || !me->leaf) return false;
-  // The sphere's box as convexSweepTest works it out.
-  btVector3 linVel, angVel;
-  btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
-  btTransform turn;
-  turn.setIdentity();
-  turn.setRotation(from.getRotation());
-  btVector3 castMin, castMax;
-  sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+  // The sphere's box about its centre, as convexSweepTest works it out for
+  // a sweep that does not turn: its margin (the radius) each way.
+  const btScalar r = sphere.getMargin();
+  const btVector3 castMin(-r, -r, -r), castMax(r, r, r);
   btVector3 lo = from.getOrigin(), hi = from.getOrigin();
   lo.setMin(to.getOrigin());
   hi.setMax(to.getOrigin());
@@ -101,6 +98,16 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
                       getDispatchInfo().m_allowedCcdPenetration);
   }
   if (checkSweeps) {
+    // The sphere's box the long way round.
+    btVector3 linVel, angVel;
+    btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+    btTransform turn;
+    turn.setIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 walkMin, walkMax;
+    sphere.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, walkMin, walkMax);
+    const bool sameBox = std::memcmp(&walkMin, &castMin, 3 * sizeof(btScalar)) == 0 &&
+                         std::memcmp(&walkMax, &castMax, 3 * sizeof(btScalar)) == 0;
     // What the walk of both trees would have offered, among what the touch
     // rules let through, against what the pairs offered.
     OfferedCallback offered;
@@ -115,7 +122,7 @@ bool SweptWorld::SweepAlongPairs(const btRigidBody* body, const btSphereShape& s
     touchable(walk);
     touchable(picked);
     ++sweepsChecked;
-    if (walk != picked) ++sweepMismatches;
+    if (walk != picked || !sameBox) ++sweepMismatches;
   }
   return true;
 }
@@ -131,15 +138,23 @@ void SweptWorld::createPredictiveContacts(btScalar dt) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
 }
 
-// Sweeps before Bullet moves the bodies, clamps after.
+// Sweeps before the bodies move, clamps as they move. Each body's step is
+// predicted once, for its sweep and its move; bodies of one convex shape
+// (and the stock restitution of predictive contacts) take Bullet's own pass
+// after the sweeps instead.
 void SweptWorld::integrateTransforms(btScalar dt) {
   stops_.clear();
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+  const int n = m_nonStaticRigidBodies.size();
+  bool ownPass = sweepAlongPairs && !m_applySpeculativeContactRestitution;
+  for (int i = 0; i < n && ownPass; ++i) ownPass = !m_nonStaticRigidBodies[i]->getCollisionShape()->isConvex();
+  predicted_.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    btScalar threshold2 = body->getCcdSquareMotionThreshold();
-    if (threshold2 == 0 || !body->isActive() || body->isStaticOrKinematicObject()) continue;
-    btTransform predicted;
+    if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+    btTransform& predicted = predicted_[static_cast<size_t>(i)];
     body->predictIntegratedTransform(dt, predicted);
+    btScalar threshold2 = body->getCcdSquareMotionThreshold();
+    if (threshold2 == 0) continue;
     btVector3 motion = predicted.getOrigin() - body->getWorldTransform().getOrigin();
     if (motion.length2() <= threshold2) continue;
     auto* owner = static_cast<const Rigidbody*>(body->getUserPointer());
@@ -154,11 +169,28 @@ void SweptWorld::integrateTransforms(btScalar dt) {
       convexSweepTest(&sphere, from, to, cb, getDispatchInfo().m_allowedCcdPenetration);
     if (cb.hasHit()) stops_.push_back({body, body->getWorldTransform().getOrigin(), motion, cb.m_closestHitFraction});
   }
-  btDiscreteDynamicsWorld::integrateTransforms(dt);
-  for (const auto& s : stops_) {
-    btTransform pose = s.body->getWorldTransform();
-    pose.setOrigin(s.start + s.motion * s.fraction);
-    s.body->proceedToTransform(pose);
+  if (!ownPass) {
+    btDiscreteDynamicsWorld::integrateTransforms(dt);
+    for (const auto& s : stops_) {
+      btTransform pose = s.body->getWorldTransform();
+      pose.setOrigin(s.start + s.motion * s.fraction);
+      s.body->proceedToTransform(pose);
+    }
+    return;
+  }
+  // Bullet's pass for compounds (it sweeps only convex shapes), with the
+  // stopped bodies moved straight to where they stop.
+  size_t next = 0;
+  for (int i = 0; i < n; ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    body->setHitFraction(1.f);
+    if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+    btTransform& pose = predicted_[static_cast<size_t>(i)];
+    if (next < stops_.size() && stops_[next].body == body) {
+      pose.setOrigin(stops_[next].start + stops_[next].motion * stops_[next].fraction);
+      ++next;
+    }
+    body->proceedToTransform(pose);
   }
 }
 

@@ -27,6 +27,7 @@ void PhysicsWorld::RemoveJoint(Joint* j) {
     delete j->btJoint_;
     j->btJoint_ = nullptr;
   }
+  w.restCheck = true;
   if (j->builtA_) std::erase(j->builtA_->joints_, j);
   if (j->builtB_) std::erase(j->builtB_->joints_, j);
   j->builtA_ = j->builtB_ = nullptr;
@@ -98,6 +99,8 @@ void PhysicsWorld::Impl::BuildPendingJoints(Impl& w, PhysicsWorld* self) {
                  j->gameObject().name);
       continue;
     }
+    Wake(w, a);  // the joint's frames come from the bodies' poses
+    if (b) Wake(w, b);
     btTypedConstraint* c = MakeJoint(j, a->btBody_, b ? b->btBody_ : nullptr);
     if (!c) continue;
     w.ownJoints.insert(c);

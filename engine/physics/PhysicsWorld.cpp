@@ -102,6 +102,22 @@ void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
   }
 }
 
+void SweptWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->getBroadphaseHandle() && (m_forceUpdateAllAabbs || o->isActive())) updateSingleAabb(o);
+  }
+}
+
+void SweptWorld::saveKinematicState(btScalar dt) {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (body && body->getBroadphaseHandle() && body->getActivationState() != ISLAND_SLEEPING &&
+        body->isKinematicObject())
+      body->saveKinematicState(dt);
+  }
+}
+
 void Broadphase::RebuildTrees(int leafGroup) {
   for (btDbvt& tree : m_sets) tree.optimizeTopDown(leafGroup);
   restingEdits_ = 0;
@@ -162,6 +178,12 @@ size_t PhysicsWorld::colliderCount() const {
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 
+size_t PhysicsWorld::restingBodyCount() const {
+  size_t n = 0;
+  for (const Rigidbody* b : impl_->bodies) n += Impl::Resting(b);
+  return n;
+}
+
 void PhysicsWorld::SetQuietSolving(bool on) { impl_->solver.quiet = on; }
 
 int64_t PhysicsWorld::quietSolvedSteps() const { return impl_->solver.quietSteps; }
@@ -199,6 +221,7 @@ void PhysicsWorld::Impl::Sync(Impl& w, PhysicsWorld* self) {
     w.bodiesUnsorted = false;
   }
   if (w.jointsPending) BuildPendingJoints(w, self);
+  if (w.restCheck) SettleResting(w);
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -210,6 +233,10 @@ void PhysicsWorld::Step(float dt) {
   // Kinematic bodies follow their transforms; dynamic ones moved by hand jump.
   for (Rigidbody* b : w.bodies) {
     btRigidBody* rb = b->btBody_;
+    if (Impl::Resting(b)) {
+      b->preStepVelocity_ = Vec3(0.0f);
+      continue;
+    }
     const Transform& t = b->transform();
     if (t.version() != b->syncedVersion_) {
       b->syncedVersion_ = t.version();
@@ -233,7 +260,7 @@ void PhysicsWorld::Step(float dt) {
   for (Rigidbody* b : w.bodies) {
     btRigidBody* rb = b->btBody_;
     if (b->isKinematic()) {
-      b->preStepVelocity_ = ToVec(rb->getLinearVelocity());
+      if (!Impl::Resting(b)) b->preStepVelocity_ = ToVec(rb->getLinearVelocity());
       continue;
     }
     if (!rb->isActive() && b->syncedVersion_ == b->transform().version()) continue;

@@ -133,6 +133,11 @@ class PhysicsWorld : public SceneSystem {
 
   size_t colliderCount() const;
   size_t bodyCount() const;
+  // Kinematic bodies with nothing to collide with (no solid collider, no
+  // trigger on them, no joint): the step leaves them out until they need it,
+  // and then places them where their transforms are. They keep no velocity:
+  // one turned dynamic starts from rest.
+  size_t restingBodyCount() const;
   // Steps run so far.
   int64_t stepCount() const { return stepCount_; }
   // Steps with no contact point and no joint to solve skip the contact
@@ -144,7 +149,8 @@ class PhysicsWorld : public SceneSystem {
   int64_t quietSolvedSteps() const;
   // A fast body's sweep looks only among its own broadphase pairs when its
   // path lies inside its broadphase box (they then hold all it can hit). On
-  // by default; off, every sweep walks the broadphase trees. With checking
+  // by default; off, every sweep walks the broadphase trees (and the bodies
+  // then move by the stock pass, which predicts each step again). With checking
   // on, each sweep along pairs also walks the trees and counts a mismatch
   // when the two would test different objects.
   void SetSweepsAlongPairs(bool on);

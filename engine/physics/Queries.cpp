@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/Physics.h"
 
 namespace updraft {
 
@@ -193,14 +194,20 @@ struct LeafCollect : btBroadphaseAabbCallback {
   const PhysicsWorld* self;
   LayerMask mask;
   QueryTriggerInteraction triggers;
-  std::vector<std::pair<btVector3, btVector3>> found;
+  struct Leaf {
+    const btCollisionObject* object;
+    btVector3 min, max;
+    bool inTree;  // a leaf of the tree: the ray test reaches it through its box
+  };
+  std::vector<Leaf> found;
   LeafCollect(const PhysicsWorld* world, LayerMask layers, QueryTriggerInteraction withTriggers)
       : self(world), mask(layers), triggers(withTriggers) {}
   bool process(const btBroadphaseProxy* proxy) override {
-    if (!RayLooksAt(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, triggers)) return true;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!RayLooksAt(o, self, mask, triggers)) return true;
     const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-    if (leaf) found.emplace_back(leaf->volume.Mins(), leaf->volume.Maxs());
-    else found.emplace_back(proxy->m_aabbMin, proxy->m_aabbMax);
+    if (leaf) found.push_back({o, leaf->volume.Mins(), leaf->volume.Maxs(), true});
+    else found.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax, false});
     return true;
   }
 };
@@ -345,6 +352,9 @@ bool RayRegion::MayHit(Vec3 from, Vec3 to) const {
 RayRegion PhysicsWorld::RaysIn(Vec3 min, Vec3 max, LayerMask mask, QueryTriggerInteraction triggers) {
   Impl& w = *impl_;
   RayRegion region;
+  region.world_ = this;
+  region.mask_ = mask;
+  region.triggers_ = triggers;
   if (!Finite(min) || !Finite(max) || min.x > max.x || min.y > max.y || min.z > max.z) return region;
   Impl::ReadyForQuery(w, this);
   // A ray inside the box, as Bullet rebuilds it, stays inside the box widened
@@ -353,11 +363,69 @@ RayRegion PhysicsWorld::RaysIn(Vec3 min, Vec3 max, LayerMask mask, QueryTriggerI
   LeafCollect found(this, mask, triggers);
   w.broadphase.aabbTest(ToBt(min - slack), ToBt(max + slack), found);
   region.boxes_.reserve(found.found.size());
-  for (const auto& [mn, mx] : found.found) region.boxes_.push_back({ToVec(mn) - slack, ToVec(mx) + slack});
+  region.candidates_.reserve(found.found.size());
+  bool allInTree = true;
+  for (const auto& leaf : found.found) {
+    region.boxes_.push_back({ToVec(leaf.min) - slack, ToVec(leaf.max) + slack});
+    region.candidates_.push_back({leaf.object, ToVec(leaf.min), ToVec(leaf.max)});
+    allInTree = allInTree && leaf.inTree;
+  }
+  // Rays tested on the candidates must meet what the tree walk meets.
+  region.ownRays_ = allInTree;
   region.min_ = min;
   region.max_ = max;
   region.known_ = true;
   return region;
+}
+
+bool RayRegion::Inside(Vec3 p) const {
+  for (int k = 0; k < 3; ++k)
+    if (!(p[k] >= min_[k] && p[k] <= max_[k])) return false;
+  return true;
+}
+
+std::optional<RayRegion::Hit> RayRegion::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                  bool anyHit) const {
+  Vec3 dir;
+  if (!RayDirection(origin, direction, maxDistance, dir)) return std::nullopt;
+  const Vec3 end = origin + dir * maxDistance;
+  if (!ownRays_ || !world_ || !std::isfinite(maxDistance) || !Inside(origin) || !Inside(end)) {
+    // Not a ray of the region: the world answers.
+    auto hit = world_ ? world_->Raycast(origin, direction, maxDistance, mask_, triggers_)
+                      : Physics::Raycast(origin, direction, maxDistance, mask_, triggers_);
+    if (!hit) return std::nullopt;
+    return Hit{hit->distance, hit->point};
+  }
+  RayCallback cb(world_, mask_, triggers_, false, origin, end);
+  // The ray as Bullet's ray test sets it up, so that every leaf box is
+  // tested as its walk down the tree tests it: a leaf it reaches is one
+  // whose box passes (the boxes above it hold it, so pass too).
+  btVector3 rayDir = cb.to - cb.from;
+  rayDir.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int k = 0; k < 3; ++k) {
+    inverse[k] = rayDir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[k];
+    signs[k] = inverse[k] < 0.0;
+  }
+  const btScalar lambdaMax = rayDir.dot(cb.to - cb.from);
+  const btVector3 zero(0, 0, 0);
+  btTransform from, to;
+  from.setIdentity();
+  from.setOrigin(cb.from);
+  to.setIdentity();
+  to.setOrigin(cb.to);
+  for (const Candidate& c : candidates_) {
+    if (cb.m_closestHitFraction == btScalar(0.f) || (anyHit && !cb.hits.empty())) break;
+    const btVector3 bounds[2] = {ToBt(c.min) - zero, ToBt(c.max) - zero};
+    btScalar tmin = 1.f;
+    if (!btRayAabb2(cb.from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+    auto* o = const_cast<btCollisionObject*>(static_cast<const btCollisionObject*>(c.object));
+    btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  }
+  if (cb.hits.empty()) return std::nullopt;
+  const float d = cb.hits[0].fraction * maxDistance;
+  return Hit{d, origin + dir * d};
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,

@@ -121,6 +121,27 @@ void GLRenderer::HideFoggedOut(const Camera& cam, RenderStats& stats) {
   }
 }
 
+// A level sheet is one colour under one sun: its stand-in with fewer cells
+// (Mesh::coarse) differs only where the fog, worked out at the corners, is
+// blended across a cell. Across a square cell w wide, the distance from the
+// eye strays from that blend by at most w^2 / (4 d), where d is the nearest
+// the eye comes to the cell (the distance curves by at most 1 / d, and each
+// half of the cell lies within w / sqrt(2) of its corners' common centre);
+// the fog only changes past its start, and no point of the sheet is nearer
+// than its height below the eye. The stand-in is drawn while that is within
+// half a percent of the fog's span (a ground tile's 20 m cells: 0.5% at the
+// worst, under a colour level for the ground's greens against the fog; most
+// of the ground is far less).
+bool GLRenderer::CoarseSheetLooksTheSame(const Mesh& mesh, const Bounds& world) const {
+  if (!RenderSettings::fog || RenderSettings::fogEndDistance <= RenderSettings::fogStartDistance) return true;
+  const Vec3 local = mesh.bounds().extents;
+  if (local.x <= 0 || local.z <= 0) return false;
+  const float scale = std::max(world.extents.x / local.x, world.extents.z / local.z);
+  const float cell = mesh.coarseCell * scale;
+  const float nearest = std::max(std::abs(cameraPos_.y - world.center.y), RenderSettings::fogStartDistance);
+  return cell * cell / (4 * nearest) <= 0.005f * (RenderSettings::fogEndDistance - RenderSettings::fogStartDistance);
+}
+
 void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std::vector<Item>& transparent) {
   items_.clear();
   for (size_t i = 0; i < seen_.size(); ++i) {
@@ -147,6 +168,8 @@ void GLRenderer::GatherDraws(RenderStats& stats, std::vector<Item>& casters, std
       viewMesh = mesh->ForPixels(2 * glm::length(b.extents) * pixelsPerUnitAtOne_ /
                                  std::max(glm::distance(b.center, cameraPos_), 1e-3f));
     const bool sheet = draw_order::IsLevelSheet(b);
+    if (sheet && mesh->coarse && mesh->coarse->subMeshCount() == mesh->subMeshCount() && CoarseSheetLooksTheSame(*mesh, b))
+      viewMesh = mesh->coarse.get();
     // Opaque draws go nearest first; level sheets by their height (DrawOrder.h).
     const float order = sheet ? draw_order::SheetOrder(b, cameraPos_) : depth;
     for (uint32_t s = 0; s < mesh->subMeshCount(); ++s) {

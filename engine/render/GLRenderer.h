@@ -146,6 +146,8 @@ class GLRenderer : public RenderBackend {
   void HideFoggedOut(const Camera& cam, RenderStats& stats);
   // The mesh draws of seen_ at their levels of detail: opaque into items_.
   void GatherDraws(RenderStats& stats, std::vector<Item>& casters, std::vector<Item>& transparent);
+  // Whether a level sheet drawn with its mesh's coarse stand-in looks the same.
+  bool CoarseSheetLooksTheSame(const Mesh& mesh, const Bounds& world) const;
   // GLShadows.cpp
   void FitShadowCamera(Vec3 recvLo, Vec3 recvHi, Vec2& half, Mat4& lightView);
   void ReachShadows(Vec2 half, const Mat4& lightView);

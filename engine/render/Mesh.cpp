@@ -56,6 +56,8 @@ void Mesh::MarkChanged() {
   RecalculateBounds();
   ++version_;
   lods.clear();
+  coarse.reset();
+  coarseCell = 0;
   convex = false;
 }
 

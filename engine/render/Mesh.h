@@ -75,6 +75,15 @@ class Mesh {
   // The mesh to draw at this size in pixels: this one or one of its lods.
   Mesh* ForPixels(float pixels);
 
+  // A flat mesh of one colour, one normal and texture coordinates that run
+  // straight across it (the plane primitive) looks the same drawn with fewer
+  // triangles, but for the fog, which is worked out at the corners: `coarse`
+  // is such a stand-in, whose cells are `coarseCell` of this mesh's units
+  // across. The renderer draws it where the fog stays within a fraction of
+  // a colour level (GLCulling.cpp). MarkChanged drops it.
+  std::shared_ptr<Mesh> coarse;
+  float coarseCell = 0;
+
   // No face of a convex (or flat) mesh can hide another from the sun, so it
   // never shadows itself: lit faces only take shadows from other casters.
   // False unless the builder knows; MarkChanged clears it.

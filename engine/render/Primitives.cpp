@@ -214,6 +214,17 @@ void AddLods(Mesh& m, PrimitiveType type) {
       lod(32, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 12, 8); });
       lod(10, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 8, 4); });
       break;
+    case PrimitiveType::Plane: {
+      // Its ten cells a side are there for the fog alone (Mesh::coarse).
+      auto c = std::make_shared<Mesh>();
+      c->name = m.name + " (coarse)";
+      Plane(*c, 10.0f, 5);
+      c->MarkChanged();
+      c->convex = m.convex;
+      m.coarse = c;
+      m.coarseCell = 2.0f;
+      break;
+    }
     default: break;
   }
 }

@@ -203,14 +203,21 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
                       QueryTriggerInteraction::Ignore);
   // The way the racer would go for height h: over to it within the steering
   // distance, then on level; checked along its belly, middle and back.
+  // What the path meets at or past 6 m before the strip's entry is the strip
+  // itself, the goal: a path wholly on either side of that line (half a
+  // metre to spare, far beyond the rounding of a hit point) needs only to
+  // know whether it meets anything, or nothing at all.
+  const float goalLine = strip.entry - 6.0f;
   auto blocked = [&](Vec3 from, Vec3 to) {
     const Vec3 d = to - from;
     const float length = glm::length(d);
     if (length <= 0.0f) return false;
     if (!region.MayHit(from, to)) return false;
-    auto hit = Physics::Raycast(from, d / length, length, solid, QueryTriggerInteraction::Ignore);
+    const bool beforeGoal = !strip.seen || std::max(from.x, to.x) + 0.5f < goalLine;
+    if (!beforeGoal && std::min(from.x, to.x) - 0.5f > goalLine) return false;
+    auto hit = region.Raycast(from, d / length, length, /*anyHit=*/beforeGoal);
     if (!hit) return false;
-    return !(strip.seen && hit->point.x >= strip.entry - 6.0f);  // the strip itself is the goal
+    return beforeGoal || !(hit->point.x >= goalLine);
   };
   auto clear = [&](float h) {
     for (float lift : {-1.5f, 0.0f, 1.5f}) {

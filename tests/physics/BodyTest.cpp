@@ -1,5 +1,6 @@
 // Bodies: compound colliders from children, run-time switches, joints.
 #include <cmath>
+#include <functional>
 
 #include "PhysicsTestKit.h"
 
@@ -193,6 +194,128 @@ TEST_F(Bodies, JointWaitsForItsBodiesAndLetsGoWhenOneLeaves) {
   ra->SetEnabled(true);
   Tick();
   EXPECT_TRUE(hinge->built());
+}
+
+}  // namespace
+}  // namespace updraft::test
+
+namespace updraft::test {
+namespace {
+
+// A kinematic body with nothing on it rests outside the step; whatever makes
+// it need the step again finds it where its transform has gone meanwhile.
+struct WakeCase {
+  const char* name;
+  // Makes the resting body at `at` need the step; returns what is checked.
+  std::function<void(PhysicsTest& fixture, GameObject* body, Vec3 at)> wake;
+  std::function<void(PhysicsTest& fixture, GameObject* body, Vec3 at)> check;
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+
+class RestingKinematic : public Bodies, public ::testing::WithParamInterface<WakeCase> {
+ public:
+  Scene& Scn() { return *scene; }
+};
+
+TEST_P(RestingKinematic, JoinsTheStepWhereItsTransformIs) {
+  const WakeCase& c = GetParam();
+  GameObject* carrier = Object("carrier", Vec3(0, 5, 0));
+  Body(carrier, true);
+  Tick();
+  EXPECT_EQ(world->restingBodyCount(), 1u);
+  // Moved about by hand while it rests.
+  for (int i = 0; i < 30; ++i) {
+    carrier->transform().SetPosition(Vec3(static_cast<float>(i), 5, 0));
+    Tick();
+  }
+  const Vec3 at(40, 3, 0);
+  carrier->transform().SetPosition(at);
+  c.wake(*this, carrier, at);
+  Tick();
+  EXPECT_EQ(world->restingBodyCount(), 0u) << c.name;
+  c.check(*this, carrier, at);
+}
+
+GameObject* MakeBall(Scene& s, const std::string& name, Vec3 pos) {
+  GameObject* ball = s.CreateObject(name);
+  ball->transform().SetLocalPosition(pos);
+  ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  ball->AddComponent<Rigidbody>();
+  return ball;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wakers, RestingKinematic,
+    ::testing::Values(
+        WakeCase{"TriggerJoins",
+                 [](PhysicsTest& fixture, GameObject* body, Vec3 at) {
+                   Scene& s = static_cast<RestingKinematic&>(fixture).Scn();
+                   GameObject* zone = s.CreateObject("zone", &body->transform());
+                   auto* sc = zone->AddComponent<SphereCollider>();
+                   sc->SetRadius(1.0f);
+                   sc->SetTrigger(true);
+                   MakeBall(s, "ball", at + Vec3(0, 0.5f, 0))->AddComponent<Recorder>();
+                 },
+                 [](PhysicsTest& fixture, GameObject*, Vec3) {
+                   static_cast<RestingKinematic&>(fixture).Scn().Tick(Time::kTickSeconds, false);
+                   EXPECT_EQ(Calls(), (Strings{"ball:trigger:zone"}));
+                 }},
+        WakeCase{"SolidColliderJoins",
+                 [](PhysicsTest& fixture, GameObject* body, Vec3 at) {
+                   Scene& s = static_cast<RestingKinematic&>(fixture).Scn();
+                   body->AddComponent<BoxCollider>()->SetSize(Vec3(2, 0.5f, 2));
+                   MakeBall(s, "ball", at + Vec3(0, 1.5f, 0));
+                 },
+                 [](PhysicsTest& fixture, GameObject*, Vec3 at) {
+                   Scene& s = static_cast<RestingKinematic&>(fixture).Scn();
+                   for (int i = 0; i < 90; ++i) s.Tick(Time::kTickSeconds, false);
+                   EXPECT_NEAR(s.Find("ball")->transform().position().y, at.y + 0.5f, 0.05f);  // on its top face
+                 }},
+        WakeCase{"TurnsDynamic",
+                 [](PhysicsTest&, GameObject* body, Vec3) {
+                   body->AddComponent<SphereCollider>()->SetRadius(0.5f);
+                   body->GetComponent<Rigidbody>()->SetKinematic(false);
+                   EXPECT_EQ(body->GetComponent<Rigidbody>()->velocity(), Vec3(0.0f));  // from rest
+                 },
+                 [](PhysicsTest&, GameObject* body, Vec3 at) {
+                   const Vec3 p = body->transform().position();
+                   EXPECT_NEAR(p.x, at.x, 1e-4f);
+                   EXPECT_LT(p.y, at.y);
+                   EXPECT_GT(p.y, at.y - 0.05f);
+                 }},
+        WakeCase{"JointJoins",
+                 [](PhysicsTest& fixture, GameObject* body, Vec3 at) {
+                   Scene& s = static_cast<RestingKinematic&>(fixture).Scn();
+                   GameObject* bob = MakeBall(s, "bob", at + Vec3(1.5f, 0, 0));
+                   bob->AddComponent<HingeJoint>()->SetConnectedBody(body->GetComponent<Rigidbody>());
+                 },
+                 [](PhysicsTest& fixture, GameObject*, Vec3 at) {
+                   Scene& s = static_cast<RestingKinematic&>(fixture).Scn();
+                   for (int i = 0; i < 240; ++i) s.Tick(Time::kTickSeconds, false);
+                   // It swings about the carrier where it now is, never farther than it began.
+                   EXPECT_LT(glm::length(s.Find("bob")->transform().position() - at), 1.6f);
+                 }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Bodies, AKinematicBodyRestsAgainWhenItsLastColliderLeaves) {
+  GameObject* carrier = Object("carrier", Vec3(0, 5, 0));
+  Body(carrier, true);
+  auto* box = carrier->AddComponent<BoxCollider>();
+  Tick();
+  EXPECT_EQ(world->restingBodyCount(), 0u);
+  box->SetEnabled(false);
+  Tick();
+  EXPECT_EQ(world->restingBodyCount(), 1u);
+  // A resting body is met by nothing.
+  EXPECT_FALSE(world->Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), 20.0f).has_value());
+  carrier->transform().SetPosition(Vec3(8, 5, 0));
+  box->SetEnabled(true);
+  Tick();
+  EXPECT_EQ(world->restingBodyCount(), 0u);
+  auto hit = world->Raycast(Vec3(8, 10, 0), Vec3(0, -1, 0), 20.0f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.y, 5.5f, 0.05f);
 }
 
 }  // namespace

@@ -261,6 +261,49 @@ TEST_P(RayRegions, AScreenedRayFindsNothing) {
   EXPECT_GT(screened, rays / 2);
 }
 
+// The region's own rays meet exactly what the world's rays meet: the same
+// distance and point to the bit, whether both ends are in the region (tested
+// on its candidates alone) or not (the world's ray); with anyHit, whether
+// there is a hit at all.
+TEST_P(RayRegions, ItsRaysMeetWhatTheWorldsRaysMeet) {
+  const RegionCase& c = GetParam();
+  Box("roof", Vec3(30, 6, 0), Vec3(40, 1, 8));  // over the region: only rays leaving it reach it
+  Tick();  // the body's pose as a step leaves it
+  const Vec3 lo(-5, -3, -3), hi(60, 3, 3);
+  const RayRegion region = world->RaysIn(lo, hi, c.mask, c.triggers);
+  uint32_t seed = 777;
+  auto next = [&](float a, float b) {
+    seed = seed * 1664525u + 1013904223u;
+    return a + (b - a) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int hits = 0, inside = 0, outside = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const Vec3 from(next(lo.x, hi.x), next(lo.y, hi.y), next(lo.z, hi.z));
+    Vec3 to = from + Vec3(next(-20, 20), next(-4, 4), next(-4, 4));
+    if (i % 4 != 0) to = glm::clamp(to, lo, hi);  // one ray in four may leave the region
+    const Vec3 d = to - from;
+    const float length = glm::length(d);
+    if (length < 1e-3f) continue;
+    const bool in = glm::all(glm::greaterThanEqual(to, lo)) && glm::all(glm::lessThanEqual(to, hi));
+    (in ? inside : outside) += 1;
+    const auto want = world->Raycast(from, d / length, length, c.mask, c.triggers);
+    const auto got = region.Raycast(from, d / length, length);
+    ASSERT_EQ(got.has_value(), want.has_value()) << i;
+    ASSERT_EQ(region.Raycast(from, d / length, length, /*anyHit=*/true).has_value(), want.has_value()) << i;
+    if (!want) continue;
+    ++hits;
+    ASSERT_EQ(got->distance, want->distance) << i;
+    ASSERT_EQ(got->point, want->point) << i;
+  }
+  EXPECT_GT(hits, 200);
+  EXPECT_GT(inside, 2000);
+  EXPECT_GT(outside, 200);
+  // Rays that are no rays meet nothing, as the world's do.
+  EXPECT_FALSE(region.Raycast(Vec3(0), Vec3(0), 5.0f).has_value());
+  EXPECT_FALSE(region.Raycast(Vec3(NAN), Vec3(1, 0, 0), 5.0f).has_value());
+  EXPECT_FALSE(region.Raycast(Vec3(-4, 0, 0), Vec3(1, 0, 0), -1.0f).has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RayRegions,
     ::testing::Values(RegionCase{"Everything", kAllLayers, QueryTriggerInteraction::Collide},

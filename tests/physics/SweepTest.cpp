@@ -1,4 +1,5 @@
-// Fast bodies sweep along their own broadphase pairs when that is enough:
+// Fast bodies sweep along their own broadphase pairs when that is enough, and
+// move by a pass that predicts their step once:
 // the sweeps test the same objects as a walk of the trees, and the bodies end
 // every step on the same bits.
 #include <cstring>

@@ -410,4 +410,60 @@ TEST_F(GL, PastTheFogsEndWhatIsSeenAgainstTheGroundIsLeftOut) {
   EXPECT_FALSE(Near(img.At(Screen({40, 66, 296})), Vec3(0.5f), 20 / 255.0f)) << "the sky above it";
 }
 
+// Ground tiles draw the plane's coarse stand-in where the fog blended across
+// its cells stays within a colour level of the fine plane's, and the fine
+// plane where it would not (a plane hundreds of metres a cell).
+TEST_F(GL, GroundTilesDrawCoarseCellsThatLookTheSame) {
+  Yard y;
+  for (MeshRenderer* r : y.s.FindObjectsOfType<MeshRenderer>()) r->gameObject().SetActive(false);
+  Camera::main()->transform().SetPosition(Vec3(0, 30, -40));
+  Camera::main()->transform().SetEulerAngles(Vec3(20, 0, 0));
+  Camera::main()->farClipPlane = 1500;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = Color(0.75f, 0.89f, 0.96f, 1);
+  RenderSettings::fogStartDistance = 60;
+  RenderSettings::fogEndDistance = 400;
+  const std::shared_ptr<Mesh> plane = Primitives::Get("Plane");
+  ASSERT_TRUE(plane->coarse);
+  EXPECT_LT(plane->coarse->triangleCount(), plane->triangleCount());
+  EXPECT_EQ(plane->coarse->bounds().extents, plane->bounds().extents);
+  // The same plane without a stand-in.
+  auto fine = std::make_shared<Mesh>();
+  fine->positions = plane->positions;
+  fine->normals = plane->normals;
+  fine->uvs = plane->uvs;
+  fine->indices = plane->indices;
+  fine->MarkChanged();
+  fine->convex = true;
+  std::vector<MeshFilter*> tiles;
+  for (int x = -2; x <= 2; ++x)
+    for (int z = 0; z < 5; ++z)
+      tiles.push_back(y.Add("Plane", y.green, Vec3(x * 100.0f, 0, z * 100.0f), Vec3(10, 1, 10))->filter());
+  struct Case {
+    const char* what;
+    float scale;
+    bool coarser;
+  } cases[] = {{"tiles of 100 m", 10, true}, {"tiles of 3 km", 300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (MeshFilter* f : tiles) {
+      f->transform().SetLocalScale(Vec3(c.scale, 1, c.scale));
+      f->SetMesh(plane);
+    }
+    Image withStandIn = Frame(y.s);
+    const int coarseTriangles = y.s.GetSystem<RenderSystem>()->stats().triangles;
+    for (MeshFilter* f : tiles) f->SetMesh(fine);
+    Image fineImg = Frame(y.s);
+    const int fineTriangles = y.s.GetSystem<RenderSystem>()->stats().triangles;
+    if (c.coarser) EXPECT_LT(coarseTriangles, fineTriangles);
+    else EXPECT_EQ(coarseTriangles, fineTriangles);
+    int most = 0;
+    for (size_t i = 0; i < fineImg.px.size(); ++i) most = std::max(most, std::abs(int(fineImg.px[i]) - int(withStandIn.px[i])));
+    EXPECT_LE(most, 1) << "colour levels apart at the most";
+  }
+  fine->coarse = plane->coarse;
+  fine->MarkChanged();
+  EXPECT_FALSE(fine->coarse) << "a changed mesh drops its stand-in";
+}
+
 }  // namespace
