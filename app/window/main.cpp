@@ -271,6 +271,9 @@ int main(int argc, char** argv) {
     // display slows the race down instead of skipping through it.
     loop.SetFixedStep(true);
   }
+  // The home screen fades in from nothing: its first tick shows nothing, so
+  // the first frame presents its second (StartupReveal::FirstPictureShows).
+  loop.firstPictureShows = [&] { return reveal.FirstPictureShows(); };
   loop.beforePresent = [&] {
     ++frame;
     if (o.frames > 0 && frame == o.frames && !o.screenshot.empty()) {
@@ -287,8 +290,7 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   auto runFrame = [&]() -> bool {
     if (!loop.RunFrame()) return false;
-    // Start-up ends when the player sees the game, screens included: the
-    // home screen draws nothing on the first frame, as it fades in.
+    // Start-up ends when the player sees the game, screens included.
     const UISystem* ui = scene.GetSystem<UISystem>();
     const bool screensDrew = frame > 0 && (!ui || ui->screenQuadCount() > 0);
     if (loop.ticksLastFrame() > 0) reveal.AfterFrame(loop.ticksLastFrame() * Time::kTickSeconds, screensDrew);

@@ -69,7 +69,9 @@ Scene::~Scene() {
 //   8. routines waiting for the end of the frame
 //   9. objects destroyed during the tick are removed (OnDisable, OnDestroy)
 // ---------------------------------------------------------------------------
-void Scene::Tick(float realStep, bool render) {
+void Scene::Tick(float realStep, bool render) { Tick(realStep, render, nullptr); }
+
+bool Scene::Tick(float realStep, bool render, const std::function<bool()>& drawIf) {
   Time::BeginTick(realStep);
   Resources::CompletePending();
   Input::BeginTick();
@@ -82,6 +84,7 @@ void Scene::Tick(float realStep, bool render) {
   ResumeRoutines(WaitKind::NextFrame);
   RunLateUpdates();
   for (auto& s : systems_) s->AfterLateUpdate(*this);
+  if (render && drawIf && !drawIf()) render = false;
   if (render) {
     for (auto& s : systems_) s->Render(*this);
     Time::EndFrame();
@@ -92,6 +95,7 @@ void Scene::Tick(float realStep, bool render) {
   const size_t retiredEarlier = retired_.size();
   Sweep();
   FreeRetired(kRetiredFreedPerTick, retiredEarlier);
+  return render;
 }
 
 void Scene::AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type) {

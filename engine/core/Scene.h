@@ -49,6 +49,11 @@ class Scene {
   // One pass of the frame order; renders when `render` is true. The one
   // function a platform loop (window, browser, simulator) calls per tick.
   void Tick(float realStep, bool render);
+  // The same with the drawing asked for: a tick that would render asks
+  // `drawIf` once the frame's state is final (after LateUpdate and the
+  // constraints, where rendering starts) and renders only if it says so.
+  // Returns whether the tick rendered.
+  bool Tick(float realStep, bool render, const std::function<bool()>& drawIf);
 
   void ApplicationPause(bool paused);
   void ApplicationQuit();

@@ -269,7 +269,7 @@ void PhysicsWorld::AddBody(Rigidbody* b) {
   b->btCompound_ = new btCompoundShape(false, 0);
   w.ownShapes.insert(b->btCompound_);
   btRigidBody::btRigidBodyConstructionInfo info(b->mass(), nullptr, b->btCompound_);
-  b->btBody_ = new btRigidBody(info);
+  b->btBody_ = new physics_detail::Body(info);
   w.ownBodies.insert(b->btBody_);
   btRigidBody* rb = b->btBody_;
   rb->setUserPointer(b);

@@ -159,6 +159,36 @@ class Broadphase : public btDbvtBroadphase {
 };
 
 // ---------------------------------------------------------------------------
+// A rigid body's Bullet side. Damping works out the same two powers of its
+// damping every step; a body keeps them for as long as its damping and the
+// step stay the same (the same bits: the same call on the same values). Our
+// bodies are built without Bullet's additional damping.
+// ---------------------------------------------------------------------------
+class Body : public btRigidBody {
+ public:
+  using btRigidBody::btRigidBody;
+  void Damp(btScalar dt) {
+    const btScalar linear = getLinearDamping(), angular = getAngularDamping();
+    if (dt != dampedStep_ || linear != dampedLinear_ || angular != dampedAngular_) {
+      dampedStep_ = dt;
+      dampedLinear_ = linear;
+      dampedAngular_ = angular;
+      linearFactor_ = btPow(btScalar(1) - linear, dt);
+      angularFactor_ = btPow(btScalar(1) - angular, dt);
+    }
+    btVector3 v = getLinearVelocity(), w = getAngularVelocity();
+    v *= linearFactor_;
+    w *= angularFactor_;
+    setLinearVelocity(v);
+    setAngularVelocity(w);
+  }
+
+ private:
+  btScalar dampedStep_ = -1, dampedLinear_ = -1, dampedAngular_ = -1;
+  btScalar linearFactor_ = 1, angularFactor_ = 1;
+};
+
+// ---------------------------------------------------------------------------
 // The contact solver. Most steps of a race have no contact to solve and no
 // joint: the stock solver then still sets up, iterates over nothing and
 // writes back every body, which amounts to adding each body's forces of the
@@ -190,6 +220,7 @@ class SweptWorld : public btDiscreteDynamicsWorld {
   // and its move (FastBodySweep.cpp); off, every sweep walks the trees and
   // the bodies move by Bullet's own pass.
   bool sweepAlongPairs = true;
+  bool keptDamping = true;  // off: Bullet's own damping each step
   // With this on, every sweep along pairs is checked against the walk:
   // sweepMismatches counts those where the two offered different objects.
   bool checkSweeps = false;
@@ -203,6 +234,9 @@ class SweptWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void saveKinematicState(btScalar dt) override;
+  // Bullet's own pass (damping, then each moving body's step predicted into
+  // its interpolation pose), damping with the powers each body keeps.
+  void predictUnconstraintMotion(btScalar dt) override;
   void integrateTransforms(btScalar dt) override;
   // Bullet's predictive contacts are made for bodies of one convex shape only;
   // while every body is a compound, this skips the stock pass that predicts

@@ -109,6 +109,19 @@ void SweptWorld::updateAabbs() {
   }
 }
 
+void SweptWorld::predictUnconstraintMotion(btScalar dt) {
+  if (!keptDamping) {
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
+    return;
+  }
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    static_cast<Body*>(body)->Damp(dt);  // every body of ours is one
+    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+  }
+}
+
 void SweptWorld::saveKinematicState(btScalar dt) {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
@@ -184,7 +197,10 @@ size_t PhysicsWorld::restingBodyCount() const {
   return n;
 }
 
-void PhysicsWorld::SetQuietSolving(bool on) { impl_->solver.quiet = on; }
+void PhysicsWorld::SetQuietSolving(bool on) {
+  impl_->solver.quiet = on;
+  impl_->world.keptDamping = on;
+}
 
 int64_t PhysicsWorld::quietSolvedSteps() const { return impl_->solver.quietSteps; }
 

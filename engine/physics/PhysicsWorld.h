@@ -142,8 +142,9 @@ class PhysicsWorld : public SceneSystem {
   int64_t stepCount() const { return stepCount_; }
   // Steps with no contact point and no joint to solve skip the contact
   // solver's set-up and iterations and only add the step's forces to the
-  // bodies' velocities, to the same bits. On by default; off sends every
-  // step through the whole solver (to compare the two).
+  // bodies' velocities, to the same bits; and bodies damp with the powers of
+  // their damping they keep. On by default; off sends every step through the
+  // whole solver and Bullet's own damping (to compare the two).
   void SetQuietSolving(bool on);
   // Steps solved that way so far.
   int64_t quietSolvedSteps() const;

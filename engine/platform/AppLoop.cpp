@@ -111,6 +111,7 @@ bool AppLoop::RunFrame() {
       debt_ = std::max(debt_ - ticks * tick, -kSlack * tick);
     }
   }
+  const bool firstFrame = first_;
   first_ = false;
   ticksLastFrame_ = ticks;
   if (ticks == 0) return true;
@@ -118,7 +119,15 @@ bool AppLoop::RunFrame() {
   double workStart = clock_();
   // Real time is shared out over the frame's ticks.
   float realStep = fixed_ ? Time::kTickSeconds : static_cast<float>(std::max(elapsed, 1e-6) / ticks);
-  for (int i = 0; i < ticks; ++i) scene_.Tick(realStep, i == ticks - 1);
+  for (int i = 0; i < ticks - 1; ++i) scene_.Tick(realStep, false);
+  if (firstFrame && firstPictureShows) {
+    if (!scene_.Tick(realStep, true, firstPictureShows)) {
+      scene_.Tick(realStep, true);  // the first picture, whatever it shows
+      ticksLastFrame_ = ++ticks;
+    }
+  } else {
+    scene_.Tick(realStep, true);
+  }
 
   if (auto* rs = scene_.GetSystem<RenderSystem>()) stats_.drawCalls = rs->stats().drawCalls;
   stats_.cpuMs = (clock_() - workStart) * 1000.0;

@@ -55,6 +55,11 @@ class AppLoop : public PlatformListener {
   // Called after the scene renders and before the frame is presented
   // (screenshots read the frame here).
   std::function<void()> beforePresent;
+  // Asked on the first frame, where its rendering tick would draw: false
+  // leaves that tick undrawn and the frame runs one more tick at once, drawn
+  // whatever it shows. A start whose first picture would show nothing the
+  // next does not (screens fading in from nothing) presents that next first.
+  std::function<bool()> firstPictureShows;
 
   EventTranslator& events() { return events_; }
   const FrameStats& stats() const { return stats_; }

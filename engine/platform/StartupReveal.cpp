@@ -12,6 +12,14 @@ StartupReveal::StartupReveal(Scene& scene, float fadeSeconds) : scene_(scene), f
   RenderSystem::Of(scene_).SetWorldShown(!hidden_);
 }
 
+bool StartupReveal::FirstPictureShows() {
+  UISystem* ui = scene_.GetSystem<UISystem>();
+  if (!hidden_ || !ui) return true;
+  ui->Layout();
+  ui->BuildDrawList();
+  return ui->screenQuadCount() > 0;
+}
+
 void StartupReveal::AfterFrame(float seconds, bool screensDrew) {
   ++frames_;
   RenderSystem& render = RenderSystem::Of(scene_);

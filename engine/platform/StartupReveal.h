@@ -25,6 +25,14 @@ class StartupReveal {
   // screens shows its world from the first frame.
   explicit StartupReveal(Scene& scene, float fadeSeconds = kFadeSeconds);
 
+  // Whether the first frame's picture, its state final but not yet drawn,
+  // shows the player something: with the world not yet drawn, whether the
+  // screens have anything on them (lays them out). The screens' show
+  // animations start on the first tick, and one that fades in from nothing
+  // shows nothing on it: the window loop then draws the next tick as the
+  // first picture (AppLoop::firstPictureShows).
+  bool FirstPictureShows();
+
   // After each presented frame: `seconds` of game time it stepped, whether
   // its screens drew anything.
   void AfterFrame(float seconds, bool screensDrew);

@@ -1,5 +1,6 @@
-// Steps with nothing for the contact solver to solve skip it: every body must
-// move to the same bits as with the whole solver, step after step.
+// Steps with nothing for the contact solver to solve skip it, and bodies damp
+// with the powers of their damping they keep: every body must move to the
+// same bits as with the whole solver and Bullet's own damping, step after step.
 #include <cctype>
 #include <cstring>
 #include <functional>

@@ -214,6 +214,42 @@ TEST_F(Loop, RunsTheTicksRealTimeAsksForAndRendersTheLast) {
   }
 }
 
+// The first frame asks whether its picture shows anything; when not, that
+// tick goes undrawn and the next is drawn at once, in the same frame. Only
+// the first frame asks.
+TEST_F(Loop, AFirstPictureThatShowsNothingGivesWayToTheNextTick) {
+  struct Case {
+    int answer;  // -1: nothing asked
+    int ticks, renders;
+  } cases[] = {{-1, 1, 1}, {1, 1, 1}, {0, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    int asked = 0, ticksWhenAsked = -1;
+    if (c.answer >= 0) {
+      loop->firstPictureShows = [&] {
+        ++asked;
+        ticksWhenAsked = counter->ticks;
+        return c.answer == 1;
+      };
+    }
+    ASSERT_TRUE(loop->RunFrame());
+    EXPECT_EQ(counter->ticks, c.ticks);
+    EXPECT_EQ(counter->renders, c.renders);
+    EXPECT_EQ(loop->ticksLastFrame(), c.ticks);
+    EXPECT_EQ(asked, c.answer >= 0 ? 1 : 0);
+    if (c.answer >= 0) {
+      EXPECT_EQ(ticksWhenAsked, 1) << "asked in the first tick, before it draws";
+    }
+    now += 1 / 60.0;
+    ASSERT_TRUE(loop->RunFrame());
+    EXPECT_EQ(counter->ticks, c.ticks + 1);
+    EXPECT_EQ(counter->renders, c.renders + 1);
+    EXPECT_EQ(asked, c.answer >= 0 ? 1 : 0) << "only the first frame asks";
+  }
+}
+
 TEST_F(Loop, PauseAndQuitEventsReachTheScene) {
   // A minimised window, and a hidden browser tab: the same pause.
   const std::pair<Uint8, Uint8> awayAndBack[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},

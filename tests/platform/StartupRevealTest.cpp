@@ -14,6 +14,10 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "engine/ui/UISystem.h"
 
 using namespace updraft;
@@ -110,6 +114,29 @@ TEST_F(Reveal, ASceneWithoutScreensShowsItsWorldWholeFromTheFirstFrame) {
   reveal.AfterFrame(Time::kTickSeconds, true);
   EXPECT_TRUE(reveal.worldWhole());
   EXPECT_EQ(scene.GetSystem<UISystem>(), nullptr);
+}
+
+// The first picture shows something when its screens have anything on
+// them; screens fading in from nothing have not, on their first tick.
+TEST_F(Reveal, TheFirstPictureShowsSomethingWhenItsScreensDo) {
+  RegisterUIComponents();
+  UISystem& ui = scene.GetOrAddSystem<UISystem>();
+  ui.SetScreenSize(Vec2(540, 960));
+  GameObject* root = scene.CreateObject("Canvas");
+  root->AddComponent<Canvas>();
+  auto* group = root->AddComponent<CanvasGroup>();
+  GameObject* box = scene.CreateObject("Box", &root->transform());
+  auto* rt = box->AddComponent<RectTransform>();
+  rt->sizeDelta = Vec2(100, 100);
+  box->AddComponent<Image>();
+  StartupReveal reveal(scene);
+  for (auto [alpha, shows] : {std::pair{0.0f, false}, {0.4f, true}, {1.0f, true}}) {
+    group->alpha = alpha;
+    EXPECT_EQ(reveal.FirstPictureShows(), shows) << alpha;
+  }
+  group->alpha = 0.0f;
+  reveal.AfterFrame(Time::kTickSeconds, true);  // the world shows from the next frame
+  EXPECT_TRUE(reveal.FirstPictureShows()) << "the world is something to see";
 }
 
 }  // namespace
