@@ -146,16 +146,21 @@ void Transform::SetLocalScale(Vec3 s) {
   MarkDirty();
 }
 
+Mat4 Transform::LocalMatrix(Vec3 position, const Quat& rotation, Vec3 scale) {
+  // Written out: the rotation's columns scaled, the position last (two 4x4
+  // products of mostly zeros saved).
+  const glm::mat3 r = glm::mat3_cast(rotation);
+  Mat4 local;
+  local[0] = Vec4(r[0] * scale.x, 0.0f);
+  local[1] = Vec4(r[1] * scale.y, 0.0f);
+  local[2] = Vec4(r[2] * scale.z, 0.0f);
+  local[3] = Vec4(position, 1.0f);
+  return local;
+}
+
 void Transform::Refresh() const {
   if (!dirty_) return;
-  // Translation * rotation * scale, written out: the rotation's columns
-  // scaled, the position last (two 4x4 products of mostly zeros saved).
-  const glm::mat3 r = glm::mat3_cast(localRotation_);
-  Mat4 local;
-  local[0] = Vec4(r[0] * localScale_.x, 0.0f);
-  local[1] = Vec4(r[1] * localScale_.y, 0.0f);
-  local[2] = Vec4(r[2] * localScale_.z, 0.0f);
-  local[3] = Vec4(localPosition_, 1.0f);
+  const Mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
   if (parent_) {
     world_ = parent_->localToWorldMatrix() * local;
     worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);

@@ -55,6 +55,10 @@ class Transform : public Object {
   Vec3 right() const { return math::Right(rotation()); }
   void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
+  // Translation * rotation * scale: the matrix of a local pose, as a
+  // transform builds its own (world = parent's world * this).
+  static Mat4 LocalMatrix(Vec3 position, const Quat& rotation, Vec3 scale);
+
   const Mat4& localToWorldMatrix() const;
   // The inverse of localToWorldMatrix(), kept until the pose changes.
   const Mat4& worldToLocalMatrix() const;

@@ -1,14 +1,11 @@
 #include "game/characters/CharacterBehaviour.h"
 
-#include "engine/anim/Animator.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSystem.h"
 #include "game/characters/CharacterRagdoll.h"
 #include "game/characters/CrownBehaviour.h"
 #include "game/characters/FlightModel.h"
@@ -128,10 +125,6 @@ void CharacterBehaviour::SetBehaviour(CharacterState state) {
 }
 
 void CharacterBehaviour::Update() {
-  // The crown's model is only ever drawn: a run that draws nothing poses it
-  // only if something asks.
-  if (CrownBehaviour* c = crown.get())
-    if (Animator* a = c->animator.get()) a->SetPoseOnDemand(!RenderSystem::effectsStepped());
   const float dt = Time::deltaTime();
   BehaviourUpdate(dt);
   UpdateMovement(dt);

@@ -61,6 +61,7 @@ void CrownBehaviour::SetActive(bool state) {
     subscribed_ = false;
   }
   SetEnabled(state);
+  FollowDrawing();
   if (auto* a = animator.get()) a->SetBool("Enable", state);
   if (wearer && wearer->lineIndex == 0) Log::Info("Set Crown => {}", state ? "True" : "False");
 }
@@ -89,7 +90,15 @@ Transform& CrownBehaviour::Pivot() const {
   return transform();
 }
 
+// The model is only ever drawn: a run that draws nothing poses it only if
+// something asks. Followed every frame the crown is on, and when it is shown
+// or hidden (a hidden crown's animator still plays its hiding).
+void CrownBehaviour::FollowDrawing() {
+  if (Animator* a = animator.get()) a->SetPoseOnDemand(!RenderSystem::effectsStepped());
+}
+
 void CrownBehaviour::LateUpdate() {
+  FollowDrawing();
   if (!RenderSystem::effectsStepped()) return;  // only seen: a run that draws nothing skips it
   const float dt = Time::deltaTime();
   offset = math::Lerp(offset, targetOffset, offsetSpeed * dt);

@@ -51,6 +51,8 @@ class CrownBehaviour : public Component {
   void OnDestroy() override;
 
  private:
+  // Its animator poses on demand exactly when the run draws nothing.
+  void FollowDrawing();
   bool subscribed_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/core/StaticState.h"
 
 namespace updraft::game {
@@ -30,7 +31,22 @@ void GliderBehaviour::Visit(FieldVisitor& v) {
 
 void GliderBehaviour::Initialize() { SetBehaviourActive(true); }
 
+void GliderBehaviour::FollowDrawing() {
+  const bool onDemand = !RenderSystem::effectsStepped();
+  if (auto* c = positionConstraint.get()) c->SetPoseOnDemand(onDemand);
+  if (auto* c = rotationConstraint.get()) c->SetPoseOnDemand(onDemand);
+}
+
+void GliderBehaviour::LateUpdate() { FollowDrawing(); }
+
+Transform& GliderBehaviour::Posed() {
+  if (auto* c = positionConstraint.get()) c->SyncPose();
+  if (auto* c = rotationConstraint.get()) c->SyncPose();
+  return transform();
+}
+
 void GliderBehaviour::SetBehaviourActive(bool state) {
+  FollowDrawing();
   if (auto* c = positionConstraint.get()) c->SetConstraintActive(state);
   if (auto* c = rotationConstraint.get()) c->SetConstraintActive(state);
   if (auto* rb = body.get()) {
@@ -44,7 +60,7 @@ void GliderBehaviour::SetBehaviourActive(bool state) {
 }
 
 void GliderBehaviour::Detach(Vec3 velocity) {
-  transform().SetParent(nullptr, true);
+  Posed().SetParent(nullptr, true);
   SetBehaviourActive(false);
   Rigidbody* rb = body.get();
   if (!rb) return;
@@ -61,6 +77,7 @@ void GliderBehaviour::UpdateSpeed(float speed) {
 }
 
 void GliderBehaviour::SetMesh(const GameObject* model, bool changeGlider) {
+  Posed();  // the new model's collider joins where the glider is
   Scene& scene = gameObject().scene();
   if (GameObject* current = mesh.get(); current && model) {
     const bool colliderOn = col && col->enabled();

@@ -16,6 +16,7 @@ class Rigidbody;
 class Collider;
 class GameObject;
 class TrailRenderer;
+class Transform;
 }  // namespace updraft
 
 namespace updraft::game {
@@ -51,8 +52,17 @@ class GliderBehaviour : public Component {
   void SetMesh(const GameObject* model, bool changeGlider);
   // true: follows the racer; false: a free, colliding, falling body.
   void SetBehaviourActive(bool state);
+  // The glider's transform, posed on its racer as of the last frame's end.
+  // In a run that draws nothing nobody looks at a riding glider, so its
+  // constraints pose it only when asked: what reads it asks here first.
+  Transform& Posed();
 
   void Visit(FieldVisitor& v) override;
+  void LateUpdate() override;
+
+ private:
+  // Its constraints pose on demand exactly when the run draws nothing.
+  void FollowDrawing();
 };
 
 }  // namespace updraft::game

@@ -96,5 +96,104 @@ TEST_F(ConstraintTest, ARotationOffsetChangedBetweenFramesTakesEffect) {
   }
 }
 
+
+// A glider's rig twice, one posed by its constraints every frame, one on
+// demand: read at any frame (or switched off, or back to every frame), the
+// on-demand one holds exactly the same local pose. Sources below the parent
+// (a grip two levels down), the parent itself and one elsewhere; weights
+// below one and offsets changing between frames.
+TEST(ConstraintOnDemand, ReadAtAnyFrameItHoldsWhatEveryFramePosingWrote) {
+  StaticState::ResetAll();
+  Scene scene;
+  struct Rig {
+    GameObject *racer, *body, *grip, *glider, *elsewhere;
+    PositionConstraint* position;
+    RotationConstraint* rotation;
+    PositionConstraint* far;
+    RotationConstraint* turn;
+  } rigs[2];
+  for (Rig& r : rigs) {
+    r.racer = scene.CreateObject("Racer");
+    r.body = scene.CreateObject("Body", &r.racer->transform());
+    r.grip = scene.CreateObject("Grip", &r.body->transform());
+    r.glider = scene.CreateObject("Glider", &r.racer->transform());
+    r.elsewhere = scene.CreateObject("Elsewhere");
+    r.position = r.glider->AddComponent<PositionConstraint>();
+    r.position->source = &r.grip->transform();
+    r.rotation = r.glider->AddComponent<RotationConstraint>();
+    r.rotation->source = &r.racer->transform();
+    GameObject* tag = scene.CreateObject("Tag", &r.racer->transform());
+    r.far = tag->AddComponent<PositionConstraint>();
+    r.far->source = &r.elsewhere->transform();
+    r.turn = tag->AddComponent<RotationConstraint>();
+    r.turn->source = &r.grip->transform();
+  }
+  auto same = [](const Transform& a, const Transform& b) {
+    return a.localPosition() == b.localPosition() && a.localRotation() == b.localRotation();
+  };
+  uint32_t seed = 99;
+  auto next = [&](float a, float b) {
+    seed = seed * 1664525u + 1013904223u;
+    return a + (b - a) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  int lagging = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    const Vec3 p(next(-50, 50), next(-5, 30), next(-3, 3));
+    const Quat q = math::Euler(next(-60, 60), next(0, 360), next(-40, 40));
+    const Vec3 grip(next(-0.2f, 0.2f), next(1.2f, 1.5f), next(-0.1f, 0.1f));
+    const Quat bodyTurn = math::Euler(next(-5, 5), 0.0f, next(-5, 5));
+    const Vec3 far(next(-9, 9), next(-9, 9), next(-9, 9));
+    const float roll = next(0, 1), w = next(0.2f, 1.0f), offset = next(-20, 20);
+    for (Rig& r : rigs) {
+      r.racer->transform().SetPositionAndRotation(p, q);
+      r.body->transform().SetLocalRotation(bodyTurn);
+      r.grip->transform().SetLocalPosition(grip);
+      r.elsewhere->transform().SetPosition(far);
+      if (roll < 0.05f) {
+        r.position->weight = r.rotation->weight = w;
+        r.position->translationOffset = Vec3(0, offset * 0.01f, 0);
+        r.rotation->rotationOffset = Vec3(offset, 0, 0);
+      }
+    }
+    rigs[1].position->SetPoseOnDemand(true);
+    rigs[1].rotation->SetPoseOnDemand(true);
+    rigs[1].far->SetPoseOnDemand(true);
+    rigs[1].turn->SetPoseOnDemand(true);
+    scene.Tick(Time::kTickSeconds, false);
+    Transform& eager = rigs[0].glider->transform();
+    Transform& lazy = rigs[1].glider->transform();
+    lagging += !same(eager, lazy);
+    if (roll > 0.7f) {
+      rigs[1].position->SyncPose();
+      rigs[1].rotation->SyncPose();
+      rigs[1].far->SyncPose();
+      rigs[1].turn->SyncPose();
+      ASSERT_TRUE(same(eager, lazy)) << "frame " << frame;
+      ASSERT_TRUE(same(rigs[0].far->transform(), rigs[1].far->transform())) << "frame " << frame;
+      ASSERT_EQ(eager.position(), lazy.position()) << "frame " << frame;
+    } else if (roll > 0.68f) {
+      // Back to every frame: what is kept is written first.
+      rigs[1].position->SetPoseOnDemand(false);
+      rigs[1].rotation->SetPoseOnDemand(false);
+      ASSERT_TRUE(same(eager, lazy)) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(lagging, 1000) << "the on-demand glider should lag until asked";
+  // Switched off, it keeps the pose last applied.
+  for (Rig& r : rigs) {
+    r.position->SetPoseOnDemand(&r == &rigs[1]);
+    r.rotation->SetPoseOnDemand(&r == &rigs[1]);
+    r.racer->transform().SetPositionAndRotation(Vec3(7, 8, 9), math::Euler(10, 20, 30));
+  }
+  scene.Tick(Time::kTickSeconds, false);
+  EXPECT_FALSE(same(rigs[0].glider->transform(), rigs[1].glider->transform())) << "not asked yet";
+  for (Rig& r : rigs) {
+    r.position->SetConstraintActive(false);
+    r.rotation->SetConstraintActive(false);
+  }
+  EXPECT_TRUE(same(rigs[0].glider->transform(), rigs[1].glider->transform()));
+  StaticState::ResetAll();
+}
+
 }  // namespace
 }  // namespace updraft

@@ -127,7 +127,7 @@ TEST_P(RagdollCrash, ARunThatDrawsNothingReadsTheBodyAsADrawnRunDoes) {
       Tick();
       if (racer->behaviourState != CharacterState::Die) seen.posedOnDemand |= animator->poseOnDemand();
       seen.hips.push_back(ragdoll.Hips().position());
-      seen.glider.push_back(racer->glider->transform().position());
+      seen.glider.push_back(racer->glider->Posed().position());
       if (racer->behaviourState == CharacterState::Die)
         for (auto& rb : ragdoll.bodys) seen.bones.push_back(rb->transform().position());
     }
