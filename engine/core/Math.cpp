@@ -92,7 +92,9 @@ Quat Euler(Vec3 d) { return Euler(d.x, d.y, d.z); }
 
 namespace {
 float Wrap360(float a) {
-  a = std::fmod(a, 360.0f);
+  // fmod leaves an angle of less than a full turn as it is (exactly): only
+  // larger ones (and NaN) need it.
+  if (!(std::fabs(a) < 360.0f)) a = std::fmod(a, 360.0f);
   if (a < 0) a += 360.0f;
   if (a >= 360.0f) a -= 360.0f;
   return a;

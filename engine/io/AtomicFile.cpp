@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ std::string FolderOf(const std::string& file) {
 }  // namespace
 
 std::string TemporaryNameFor(const std::string& target) {
-  static unsigned serial = 0;
+  static std::atomic<unsigned> serial{0};  // saves are made on more than one thread
   return fmt::format("{}.tmp.{}.{}", target, ::getpid(), ++serial);
 }
 

@@ -85,9 +85,13 @@ double OfflineEarningController::ReadAbsence() {
   return Clock::SecondsBetween(*then, Clock::UtcNowTicks()) + stored->accumulatedTime;
 }
 
-void OfflineEarningController::SaveDate(double accumulated) {
+void OfflineEarningController::SetDate(double accumulated) {
   OfflineDate date{OfflineDate::FormatUtc(Clock::UtcNowTicks()), accumulated};
   PreferenceStore::SetString(dataKey, date.ToStoredText());
+}
+
+void OfflineEarningController::SaveDate(double accumulated) {
+  SetDate(accumulated);
   PreferenceStore::Save();
 }
 
@@ -111,11 +115,16 @@ void OfflineEarningController::UpdateEarningPopup(int earningReward) {
 
 void OfflineEarningController::Collect(int earningReward) {
   uncollectedTime = 0;
-  GameManager::User().AddGold(earningReward);
+  // Paid: the next absence starts now. The coins and the new clock are one
+  // save, so a kill between two saves cannot keep the coins and the old
+  // clock (which would pay the same absence again).
+  SetDate(0.0);
+  UserData& user = GameManager::User();
+  const int32_t before = user.gold;
+  user.AddGold(earningReward);
+  if (user.gold == before) PreferenceStore::Save();  // no coins to save: the clock alone
   if (auto* button = collectButton.get()) button->onClick.RemoveAllListeners();
   SetEarningPopup(false);
-  // Paid: the next absence starts now.
-  SaveDate(0.0);
 }
 
 void OfflineEarningController::SetEarningPopup(bool state) {

@@ -61,7 +61,9 @@ class OfflineEarningController : public Component {
  private:
   static std::vector<const OfflineEarningController*>& Live();
   void Collect(int earningReward);
-  // Stores (now, `accumulated`).
+  // The departure clock, now, carrying `accumulated` seconds: SetDate in
+  // memory, SaveDate written at once.
+  static void SetDate(double accumulated);
   static void SaveDate(double accumulated);
   // Seconds since the stored anchor plus what it carried; 0 and a log line
   // for a record that cannot be read.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Math.h"
 
 namespace updraft::math {
@@ -34,6 +37,33 @@ TEST(Math, EulerAnglesReadBackInto0To360) {
   for (const auto& c : cases) EXPECT_TRUE(Near(EulerAngles(Euler(c.in)), c.out, 1e-2f)) << c.in.x;
   // Pitch straight up or down still reads back as the same rotation.
   for (Vec3 e : {Vec3(90, 30, 10), Vec3(-90, 50, 20)}) EXPECT_LT(Angle(Euler(EulerAngles(Euler(e))), Euler(e)), 0.05f);
+}
+
+// Read back to the bit as the matrix-and-fmod formula reads them, for any
+// turn (the wrap into 0..360 takes fmod only when it changes something).
+TEST(Math, EulerAnglesAreTheMatrixFormulasToTheBit) {
+  auto wrap = [](float a) {
+    a = std::fmod(a, 360.0f);
+    if (a < 0) a += 360.0f;
+    if (a >= 360.0f) a -= 360.0f;
+    return a;
+  };
+  uint32_t seed = 5;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const Quat q = glm::normalize(Quat(next(), next(), next(), next()));
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
+    const float x = std::asin(sx);
+    const bool locked = !(std::fabs(sx) < 0.99999f);
+    const float y = locked ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2]);
+    const float z = locked ? 0.0f : std::atan2(m[0][1], m[1][1]);
+    const Vec3 want(wrap(x * kRad2Deg), wrap(y * kRad2Deg), wrap(z * kRad2Deg));
+    ASSERT_EQ(EulerAngles(q), want) << i;
+  }
 }
 
 TEST(Math, DeltaAngleIsTheShortestSignedTurn) {

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Clock.h"
+#include "engine/io/PreferenceMirror.h"
 #include "engine/io/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -192,6 +193,44 @@ TEST_F(OfflineEarningTest, AKillAfterCollectingNeverPaysTheSameAbsenceAgain) {
   PreferenceStore::DeleteKey(OfflineEarningController::dataKey);
   PreferenceStore::DeleteKey(UserData::databaseKey);
   PreferenceStore::Save();
+  std::filesystem::remove_all(dir);
+}
+
+// Every file a save leaves on disk while collecting: none may hold the
+// coins paid and the absence still carried (a kill there pays it again).
+TEST_F(OfflineEarningTest, NoSaveWhileCollectingHoldsTheCoinsAndTheOldClockTogether) {
+  // Every text the store writes, seen through a mirror as a browser keeps it.
+  struct Recorder : MemoryMirror {
+    std::vector<std::string> files;
+    bool Write(const std::string& name, const std::string& text) override {
+      if (name == PreferenceStore::kFileName) files.push_back(text);
+      return MemoryMirror::Write(name, text);
+    }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  const auto dir = std::filesystem::temp_directory_path() / ("updraft-offline-collect-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  PreferenceStore::SetDataDir(dir.string());
+  PreferenceMirror::Set(recorder);
+  auto* c = MakeController();
+  c->Login();
+  Away(c, 600);
+  ASSERT_EQ(Amount(c), "600");
+  recorder->files.clear();
+  ASSERT_TRUE(c->collectButton->Click());
+  ASSERT_FALSE(recorder->files.empty());
+  for (const std::string& text : recorder->files) {
+    const Json file = Json::parse(text);
+    const Json profile = Json::parse(file.value(UserData::databaseKey, std::string("{}")));
+    const auto date = OfflineDate::FromStoredText(file.value(OfflineEarningController::dataKey, std::string()));
+    ASSERT_TRUE(date.has_value()) << text;
+    const bool paid = profile.value("gold", 0) == 600;
+    EXPECT_FALSE(paid && date->accumulatedTime > 0) << "coins and the old clock in one file: " << text;
+  }
+  const Json last = Json::parse(recorder->files.back());
+  EXPECT_EQ(Json::parse(last[UserData::databaseKey].get<std::string>())["gold"], 600);
+  PreferenceMirror::Set(nullptr);
+  StaticState::ResetAll();
   std::filesystem::remove_all(dir);
 }
 
