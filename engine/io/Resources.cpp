@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/io/ReadAhead.h"
 
 namespace fs = std::filesystem;
 
@@ -28,36 +29,9 @@ State& S() {
   return s;
 }
 
-// JSON assets read and parsed on other threads (PrefetchDocuments): each
-// batch is one thread's share, its results read only once the thread is done.
-struct DocumentRead {
-  std::string full;          // the file: ReadDocument's key
-  std::optional<Json> json;  // none when unreadable or malformed: read again when asked, and logged then
-};
-struct DocumentBatch {
-  std::vector<DocumentRead> reads;
-  std::future<void> done;
-};
-struct DocumentPrefetch {
-  std::vector<std::unique_ptr<DocumentBatch>> batches;
-  std::unordered_map<std::string, std::pair<DocumentBatch*, size_t>> pending;  // file -> where its read is
-  ~DocumentPrefetch() { Drop(); }
-  void Drop() {
-    for (auto& b : batches)
-      if (b->done.valid()) b->done.wait();
-    batches.clear();
-    pending.clear();
-  }
-  // The parsed file when it was read ahead and read well; asked once.
-  std::optional<Json> Take(const std::string& full) {
-    auto it = pending.find(full);
-    if (it == pending.end()) return std::nullopt;
-    auto [batch, at] = it->second;
-    pending.erase(it);
-    batch->done.wait();
-    return std::move(batch->reads[at].json);
-  }
-};
+// JSON assets read and parsed on other threads (PrefetchDocuments); none
+// when unreadable or malformed: ReadDocument reads it again and says why.
+using DocumentPrefetch = ReadAhead<std::optional<Json>>;
 DocumentPrefetch& Prefetched() {
   static DocumentPrefetch p;
   return p;
@@ -129,8 +103,8 @@ std::optional<AssetDocument> Resources::ReadDocument(const std::string& path, bo
   if (!CheckPath(path)) return std::nullopt;
   std::string full = FullPath(path, ".json");
   Json j;
-  if (auto ahead = Prefetched().Take(full)) {
-    j = std::move(*ahead);
+  if (auto ahead = Prefetched().Take(full); ahead && *ahead) {
+    j = std::move(**ahead);
   } else {
     std::string text;
     if (!FileExists(full) || !ReadTextFile(full, text)) {
@@ -200,7 +174,7 @@ void Resources::PrefetchDocuments(const std::vector<std::string>& paths) {
   std::vector<std::pair<std::string, uintmax_t>> files;
   std::set<std::string> seen;
   auto add = [&](const std::string& full, uintmax_t size) {
-    if (Prefetched().pending.count(full) || !seen.insert(full).second) return;
+    if (Prefetched().Has(full) || !seen.insert(full).second) return;
     files.emplace_back(full, size);
   };
   for (const std::string& path : paths) {
@@ -219,33 +193,24 @@ void Resources::PrefetchDocuments(const std::vector<std::string>& paths) {
   if (files.empty()) return;
   // Shared out by size, each file to the thread with the least to read so far.
   const size_t threads = std::clamp<size_t>(files.size() / 8, 1, 4);
-  std::vector<std::unique_ptr<DocumentBatch>> batches;
+  std::vector<std::vector<std::string>> batches(threads);
   std::vector<uintmax_t> load(threads, 0);
-  for (size_t t = 0; t < threads; ++t) batches.push_back(std::make_unique<DocumentBatch>());
   for (const auto& [full, size] : files) {
     size_t t = std::min_element(load.begin(), load.end()) - load.begin();
     load[t] += std::max<uintmax_t>(size, 1);
-    batches[t]->reads.push_back(DocumentRead{full, std::nullopt});
+    batches[t].push_back(full);
   }
-  for (auto& b : batches) {
-    DocumentBatch* batch = b.get();
-    try {
-      b->done = std::async(std::launch::async, [batch] {
-        for (DocumentRead& r : batch->reads) {
-          std::string text;
-          if (!ReadTextFile(r.full, text)) continue;
-          try {
-            r.json = Json::parse(text);
-          } catch (const std::exception&) {
-            r.json.reset();  // ReadDocument reads it again and says what is wrong
-          }
-        }
-      });
-    } catch (const std::system_error&) {
-      continue;  // no thread to be had: ReadDocument reads them itself
-    }
-    for (size_t i = 0; i < batch->reads.size(); ++i) Prefetched().pending[batch->reads[i].full] = {batch, i};
-    Prefetched().batches.push_back(std::move(b));
+  for (auto& batch : batches) {
+    // No thread to be had: ReadDocument reads them itself.
+    Prefetched().Start(std::move(batch), [](const std::string& full, std::optional<Json>& json) {
+      std::string text;
+      if (!ReadTextFile(full, text)) return;
+      try {
+        json = Json::parse(text);
+      } catch (const std::exception&) {
+        json.reset();  // ReadDocument reads it again and says what is wrong
+      }
+    });
   }
 #endif
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/io/ReadAhead.h"
 #include "engine/io/Resources.h"
 #include "engine/render/Primitives.h"
 
@@ -21,28 +22,13 @@ std::map<std::string, std::shared_ptr<Model>>& Models() {
   return m;
 }
 
-// Model files being read on other threads (PrefetchModels): each batch is
-// one thread's share, its results read only once the thread is done.
+// Model files being read on other threads (PrefetchModels), keyed by the
+// file under the assets with its extension (the cache key).
 struct ModelRead {
-  std::string file;  // under the assets, with its extension: the cache key
   std::shared_ptr<Model> model;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // logged on the thread that asks for it
 };
-struct ReadBatch {
-  std::vector<ModelRead> reads;
-  std::future<void> done;
-};
-struct Prefetch {
-  std::vector<std::unique_ptr<ReadBatch>> batches;
-  std::map<std::string, std::pair<ReadBatch*, size_t>> pending;  // file -> where its read is
-  ~Prefetch() { Drop(); }
-  void Drop() {
-    for (auto& b : batches)
-      if (b->done.valid()) b->done.wait();
-    batches.clear();
-    pending.clear();
-  }
-};
+using Prefetch = ReadAhead<ModelRead>;
 Prefetch& Prefetched() {
   static Prefetch p;
   return p;
@@ -70,14 +56,9 @@ std::shared_ptr<Model> MeshLibrary::LoadModel(const std::string& path) {
   // One model per file, however it is named.
   if (auto it = cache.find(path + ext); it != cache.end()) return it->second;
   std::shared_ptr<Model> model;
-  Prefetch& pre = Prefetched();
-  if (auto it = pre.pending.find(path + ext); it != pre.pending.end()) {
-    auto [batch, at] = it->second;
-    pre.pending.erase(it);
-    batch->done.wait();
-    ModelRead& read = batch->reads[at];
-    for (const std::string& p : read.problems) Log::Error("{}", p);
-    model = std::move(read.model);
+  if (auto read = Prefetched().Take(path + ext)) {
+    for (const std::string& p : read->problems) Log::Error("{}", p);
+    model = std::move(read->model);
     if (model) RenameModel(*model, path);  // named as asked, as a read here names it
   } else {
     model = LoadGltfModel(full, path);
@@ -99,25 +80,19 @@ void MeshLibrary::PrefetchModels(const std::string& directory) {
     if (!it->is_regular_file(ec)) continue;
     std::string file = it->path().lexically_relative(root).generic_string();
     if (!(EndsWith(file, ".gltf") || EndsWith(file, ".glb"))) continue;
-    if (Models().count(file) || Prefetched().pending.count(file)) continue;
+    if (Models().count(file) || Prefetched().Has(file)) continue;
     files.push_back(std::move(file));
   }
   if (files.empty()) return;
   std::sort(files.begin(), files.end());
   const size_t threads = std::clamp<size_t>(files.size() / 4, 1, 4);
   for (size_t t = 0; t < threads; ++t) {
-    auto b = std::make_unique<ReadBatch>();
-    for (size_t i = t; i < files.size(); i += threads) b->reads.push_back(ModelRead{files[i], nullptr, {}});
-    ReadBatch* batch = b.get();
-    try {
-      b->done = std::async(std::launch::async, [batch, root] {
-        for (ModelRead& r : batch->reads) r.model = LoadGltfModel((root / r.file).string(), r.file, &r.problems);
-      });
-    } catch (const std::system_error&) {
-      continue;  // no thread to be had: LoadModel reads them itself
-    }
-    for (size_t i = 0; i < batch->reads.size(); ++i) Prefetched().pending[batch->reads[i].file] = {batch, i};
-    Prefetched().batches.push_back(std::move(b));
+    std::vector<std::string> batch;
+    for (size_t i = t; i < files.size(); i += threads) batch.push_back(files[i]);
+    // No thread to be had: LoadModel reads them itself.
+    Prefetched().Start(std::move(batch), [root](const std::string& file, ModelRead& r) {
+      r.model = LoadGltfModel((root / file).string(), file, &r.problems);
+    });
   }
 #endif
 }
