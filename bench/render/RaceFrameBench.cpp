@@ -26,7 +26,12 @@
 // BENCH_SHOT=FILE.png and BENCH_SHOT_FRAME=K save timed frame K (with
 // BENCH_SHOT_EVERY=K instead, every K-th timed frame as FILE-<frame>.png), and
 // BENCH_FRAMES=FILE writes every timed frame as a line (frame, wall ms, cpu
-// ms, state, draw calls, triangles, renderers in view, shadow receivers).
+// ms, state, draw calls, triangles, renderers in view, shadow receivers, the
+// main thread's cpu ms and the other threads' cpu ms).
+// The main thread's share tells a frame the rasteriser bounds (the main
+// thread idles while the frame is drawn) from one our own work bounds: the
+// verbose listing gives both threads' part of the worst frames, and of the
+// median frame.
 #include <GLES3/gl3.h>
 #include <time.h>
 
@@ -68,11 +73,16 @@ namespace {
 
 double Ms(WallClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double CpuMs() {
+double ClockMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+// Every thread of the process (ours and the driver's).
+double CpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
+// The calling thread: the game's loop, our drawing and the driver's work
+// inside our GL calls (a software driver shades and sorts vertices there).
+double MainCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
 
 std::unique_ptr<Window> OpenWindow() {
   WindowOptions o;
@@ -138,7 +148,7 @@ int RaceFrames(float stretch) {
     }
   }
   struct Frame {
-    double ms, cpuMs;
+    double ms, cpuMs, mainMs;
     game::GameplayState state;
     RenderStats stats;
   };
@@ -147,13 +157,13 @@ int RaceFrames(float stretch) {
   const int shotFrame = std::getenv("BENCH_SHOT") && std::getenv("BENCH_SHOT_FRAME") ? std::atoi(std::getenv("BENCH_SHOT_FRAME")) : -1;
   const int shotEvery = std::getenv("BENCH_SHOT") && std::getenv("BENCH_SHOT_EVERY") ? std::atoi(std::getenv("BENCH_SHOT_EVERY")) : 0;
   for (; tick < limit && !races.done(); ++tick) {
-    const double cpu0 = CpuMs();
+    const double cpu0 = CpuMs(), main0 = MainCpuMs();
     const auto t0 = WallClock::now();
     scene.Tick(Time::kTickSeconds, true);
     glFinish();
     window->Present();
-    frames.push_back({Ms(WallClock::now() - t0), CpuMs() - cpu0, game::GameplayManager::state,
-                      RenderSystem::Of(scene).stats()});
+    const double wallMs = Ms(WallClock::now() - t0), mainMs = MainCpuMs() - main0;
+    frames.push_back({wallMs, CpuMs() - cpu0, mainMs, game::GameplayManager::state, RenderSystem::Of(scene).stats()});
     const int timed = static_cast<int>(frames.size()) - 1;
     if (shotFrame == timed) SaveScreenshot(std::getenv("BENCH_SHOT"));
     if (shotEvery > 0 && timed % shotEvery == 0) {
@@ -174,12 +184,13 @@ int RaceFrames(float stretch) {
   }
   if (const char* path = std::getenv("BENCH_FRAMES")) {
     if (FILE* f = std::fopen(path, "w")) {
-      std::fprintf(f, "frame wall_ms cpu_ms state draws triangles in_view receivers\n");
+      std::fprintf(f, "frame wall_ms cpu_ms state draws triangles in_view receivers main_cpu_ms other_cpu_ms\n");
       for (size_t i = 0; i < frames.size(); ++i) {
         const RenderStats& st = frames[i].stats;
-        std::fprintf(f, "%zu %.3f %.3f %s %d %d %d %d\n", i, frames[i].ms, frames[i].cpuMs,
+        std::fprintf(f, "%zu %.3f %.3f %s %d %d %d %d %.3f %.3f\n", i, frames[i].ms, frames[i].cpuMs,
                      std::string(game::ToString(frames[i].state)).c_str(), st.drawCalls, st.triangles,
-                     st.visibleRenderers, st.shadowReceivers);
+                     st.visibleRenderers, st.shadowReceivers, frames[i].mainMs,
+                     std::max(frames[i].cpuMs - frames[i].mainMs, 0.0));
       }
       std::fclose(f);
     } else {
@@ -193,12 +204,23 @@ int RaceFrames(float stretch) {
     std::fprintf(stderr, "race x%g: %zu frames\n", stretch, frames.size());
     auto print = [&](const char* by) {
       for (size_t k = 0; k < std::min<size_t>(10, order.size()); ++k)
-        std::fprintf(stderr, "  %s: frame %zu %.2f ms (cpu %.2f ms) %s\n", by, order[k], frames[order[k]].ms,
-                     frames[order[k]].cpuMs, std::string(game::ToString(frames[order[k]].state)).c_str());
+        std::fprintf(stderr, "  %s: frame %zu %.2f ms (cpu %.2f ms, main thread %.2f) %s\n", by, order[k],
+                     frames[order[k]].ms, frames[order[k]].cpuMs, frames[order[k]].mainMs,
+                     std::string(game::ToString(frames[order[k]].state)).c_str());
     };
     print("wall");
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].cpuMs > frames[b].cpuMs; });
     print("cpu");
+    // The median frame's parts: a main thread well under the frame waits for
+    // the rasteriser (the rest of the frame is its drawing).
+    std::vector<double> wall, mainCpu, other;
+    for (const Frame& f : frames) {
+      wall.push_back(f.ms);
+      mainCpu.push_back(f.mainMs);
+      other.push_back(std::max(f.cpuMs - f.mainMs, 0.0));
+    }
+    std::fprintf(stderr, "  median: frame %.2f ms, main thread %.2f ms cpu, other threads %.2f ms cpu\n",
+                 Percentile(wall, 0.5), Percentile(mainCpu, 0.5), Percentile(other, 0.5));
   }
   const std::string suffix = stretch == 1.0f ? "" : ".4x";
   std::printf("render.race.frame_p50_ms%s %.2f ms\n", suffix.c_str(), Percentile(ms, 0.5));

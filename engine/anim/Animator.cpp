@@ -52,9 +52,18 @@ void Animator::EnsureReady() {
   slotTracks_.clear();
   bound_ = started_ = false;
   current_ = next_ = -1;
+  quietState_ = -1;
+  timedStates_.clear();
   if (!c) return;
   params_.resize(c->parameters.size());
   ResetParameters();
+  // A state whose ways out all wait for conditions alone (no exit time)
+  // can only leave once a parameter changes.
+  timedStates_.assign(c->states.size(), 0);
+  auto timed = [&](int t) { return c->transitions[static_cast<size_t>(t)].hasExitTime; };
+  const bool anyTimed = std::any_of(c->anyStateTransitions.begin(), c->anyStateTransitions.end(), timed);
+  for (size_t s = 0; s < c->states.size(); ++s)
+    timedStates_[s] = anyTimed || std::any_of(c->states[s].transitions.begin(), c->states[s].transitions.end(), timed);
   hooks_.resize(c->states.size());
   for (size_t s = 0; s < c->states.size(); ++s)
     for (const auto& def : c->states[s].hooks) {
@@ -76,6 +85,7 @@ void Animator::ResetParameters() {
     const auto& d = c->parameters[i];
     params_[i] = Param{d.type, d.defaultFloat, d.defaultInt, d.type == AnimatorParameterType::Bool && d.defaultBool};
   }
+  ++paramsVersion_;
 }
 
 void Animator::Bind() {
@@ -189,27 +199,27 @@ bool Animator::HasParameter(std::string_view name) const {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-  if (int i = ParamIndex(name, AnimatorParameterType::Bool, true); i >= 0) params_[static_cast<size_t>(i)].b = value;
+  if (int i = ParamIndex(name, AnimatorParameterType::Bool, true); i >= 0) Change(params_[static_cast<size_t>(i)].b, value);
 }
 bool Animator::GetBool(std::string_view name) const {
   int i = ParamIndex(name, AnimatorParameterType::Bool, true);
   return i >= 0 && params_[static_cast<size_t>(i)].b;
 }
 void Animator::SetTrigger(std::string_view name) {
-  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = true;
+  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) Change(params_[static_cast<size_t>(i)].b, true);
 }
 void Animator::ResetTrigger(std::string_view name) {
-  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) params_[static_cast<size_t>(i)].b = false;
+  if (int i = ParamIndex(name, AnimatorParameterType::Trigger); i >= 0) Change(params_[static_cast<size_t>(i)].b, false);
 }
 void Animator::SetInteger(std::string_view name, int value) {
-  if (int i = ParamIndex(name, AnimatorParameterType::Int); i >= 0) params_[static_cast<size_t>(i)].i = value;
+  if (int i = ParamIndex(name, AnimatorParameterType::Int); i >= 0) Change(params_[static_cast<size_t>(i)].i, value);
 }
 int Animator::GetInteger(std::string_view name) const {
   int i = ParamIndex(name, AnimatorParameterType::Int);
   return i >= 0 ? params_[static_cast<size_t>(i)].i : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-  if (int i = ParamIndex(name, AnimatorParameterType::Float); i >= 0) params_[static_cast<size_t>(i)].f = value;
+  if (int i = ParamIndex(name, AnimatorParameterType::Float); i >= 0) Change(params_[static_cast<size_t>(i)].f, value);
 }
 float Animator::GetFloat(std::string_view name) const {
   int i = ParamIndex(name, AnimatorParameterType::Float);
@@ -296,6 +306,9 @@ bool Animator::ExitTimeReached(const AnimatorTransition& t, float prevNorm, floa
 }
 
 bool Animator::TryTransitions(float prevNorm, float norm) {
+  // Nothing has changed that the conditions read since they last all failed
+  // in this state: they fail again.
+  if (quietState_ == current_ && quietParams_ == paramsVersion_) return false;
   auto consider = [&](int index) {
     const AnimatorTransition& t = readyFor_->transitions[static_cast<size_t>(index)];
     if (t.from < 0 && t.to == current_ && !t.canTransitionToSelf) return false;
@@ -308,13 +321,17 @@ bool Animator::TryTransitions(float prevNorm, float norm) {
     if (consider(i)) return true;
   for (int i : readyFor_->states[static_cast<size_t>(current_)].transitions)
     if (consider(i)) return true;
+  if (!timedStates_[static_cast<size_t>(current_)]) {
+    quietState_ = current_;
+    quietParams_ = paramsVersion_;
+  }
   return false;
 }
 
 void Animator::StartTransition(const AnimatorTransition& t) {
   for (const auto& c : t.conditions) {
     Param& p = params_[static_cast<size_t>(c.parameter)];
-    if (p.type == AnimatorParameterType::Trigger) p.b = false;  // a trigger fires one transition
+    if (p.type == AnimatorParameterType::Trigger) Change(p.b, false);  // a trigger fires one transition
   }
   float start = t.offset * StateLength(t.to);
   if (t.duration <= 0.0f) {

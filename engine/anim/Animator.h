@@ -6,6 +6,9 @@
 // object and into animated properties. It evaluates after every Update
 // (AnimationSystem), also headless.
 //
+// A state whose transitions wait on conditions alone (no exit time) is not
+// asked again while no parameter changes value: they would fail again.
+//
 // Disabling the component stops it where it is; enabling it again starts over
 // from the default state with default parameters unless keepStateOnDisable.
 //
@@ -118,6 +121,12 @@ class Animator : public Component {
   float StateLength(int state) const;
   AnimatorStateInfo InfoFor(int state, float time) const;
   void SampleInto(int state, float time, uint8_t which);
+  // Sets a parameter, counting the changes the transitions could see.
+  template <class T>
+  void Change(T& param, T value) {
+    if (param != value) ++paramsVersion_;
+    param = value;
+  }
   Vec4 ReadCurrent(const Slot& s) const;
   void Apply();
   // Where a step leaves the pose: the states and times sampled, the blend weight.
@@ -167,6 +176,13 @@ class Animator : public Component {
   float fadeDuration_ = 0.0f;
   float fadeElapsed_ = 0.0f;
   mutable std::unordered_set<std::string> warned_;
+  // The transitions out of quietState_ all failed at paramsVersion_ ==
+  // quietParams_ and wait for no exit time: until a parameter changes they
+  // fail again. Per state: whether any transition it may take has one.
+  uint64_t paramsVersion_ = 0;
+  uint64_t quietParams_ = 0;
+  int quietState_ = -1;
+  std::vector<uint8_t> timedStates_;
 };
 
 }  // namespace updraft

@@ -102,6 +102,7 @@ class GameObject : public Object {
   bool dormant_ = true;  // no lifecycle calls until the scene wakes it
   bool sweepRoot_ = false;  // queued for removal in the sweep under way
   bool swept_ = false;      // removed by the sweep under way
+  size_t slot_ = 0;         // where the scene's list of objects holds it
 };
 
 template <class T>

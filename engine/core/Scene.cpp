@@ -38,7 +38,7 @@ Scene::Scene() : serial_(++g_lastSceneSerial) {
 Scene::~Scene() {
   // Everything still here gets its OnDisable and OnDestroy, as at the end of a frame.
   for (auto& o : objects_)
-    if (!o->transform().parent() && !o->IsDestroyed()) {
+    if (o && !o->transform().parent() && !o->IsDestroyed()) {
       MarkDestroyed(o.get());
       destroyQueue_.push_back(o.get());
       sweepNeeded_ = true;
@@ -111,6 +111,7 @@ void Scene::AddSystem(std::unique_ptr<SceneSystem> sys, std::type_index type) {
 GameObject* Scene::CreateDormant(std::string name, Transform* parent) {
   auto go = std::make_unique<GameObject>(this, std::move(name));
   GameObject* raw = go.get();
+  raw->slot_ = objects_.size();
   objects_.push_back(std::move(go));
   if (parent) {
     raw->transform_.parent_ = &parent->gameObject().transform();
@@ -213,6 +214,7 @@ void Scene::RunLateUpdates() {
 void Scene::ApplicationPause(bool paused) {
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* go = objects_[i].get();
+    if (!go) continue;
     for (size_t j = 0; j < go->components_.size(); ++j) {
       Component* c = go->components_[j].get();
       if (c->live_ && !c->IsDestroyed()) c->OnApplicationPause(paused);
@@ -223,6 +225,7 @@ void Scene::ApplicationPause(bool paused) {
 void Scene::ApplicationQuit() {
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* go = objects_[i].get();
+    if (!go) continue;
     for (size_t j = 0; j < go->components_.size(); ++j) {
       Component* c = go->components_[j].get();
       if (c->live_ && !c->IsDestroyed()) c->OnApplicationQuit();
@@ -233,13 +236,13 @@ void Scene::ApplicationQuit() {
 std::vector<GameObject*> Scene::Roots() const {
   std::vector<GameObject*> out;
   for (auto& o : objects_)
-    if (!o->transform_.parent_ && !o->IsDestroyed()) out.push_back(o.get());
+    if (o && !o->transform_.parent_ && !o->IsDestroyed()) out.push_back(o.get());
   return out;
 }
 
 GameObject* Scene::Find(std::string_view name) const {
   for (auto& o : objects_)
-    if (!o->IsDestroyed() && o->name == name) return o.get();
+    if (o && !o->IsDestroyed() && o->name == name) return o.get();
   return nullptr;
 }
 
@@ -267,6 +270,7 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::MarkDestroyed(GameObject* go) {
+  if (!go->destroyed_) ++marked_;
   go->destroyed_ = true;
   go->transform_.destroyed_ = true;
   for (auto& c : go->components_) c->destroyed_ = true;
@@ -278,6 +282,12 @@ void Scene::Retire(std::unique_ptr<GameObject> go) {
   static_cast<Object&>(go->transform_).handle_->target = nullptr;
   for (auto& c : go->components_) static_cast<Object&>(*c).handle_->target = nullptr;
   retired_.push_back(std::move(go));
+}
+
+void Scene::CloseUpObjects() {
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+  holes_ = 0;
 }
 
 void Scene::FreeRetired(size_t count, size_t upTo) {
@@ -323,10 +333,17 @@ void Scene::Sweep() {
       if (!underDoomed) CollectTree(r, doomed);
     }
     for (GameObject* r : roots) r->sweepRoot_ = false;
-    // A marked object moved out of its marked tree before the sweep goes too.
-    if (!roots.empty())
+    // A marked object moved out of its marked tree before the sweep goes too
+    // (only worth looking for when the trees did not hold every marked one).
+    size_t markedTaken = 0;
+    for (GameObject* go : doomed) markedTaken += go->destroyed_ ? 1 : 0;
+    if (!roots.empty() && markedTaken < marked_) {
       for (auto& o : objects_)
-        if (o->IsDestroyed() && !o->swept_) CollectTree(o.get(), doomed);
+        if (o && o->IsDestroyed() && !o->swept_) CollectTree(o.get(), doomed);
+      marked_ = 0;  // every marked object is taken now
+    } else {
+      marked_ -= std::min(marked_, markedTaken);
+    }
     // Children added under a marked object during the frame go with it.
     for (GameObject* go : doomed) {
       go->destroyed_ = true;
@@ -395,10 +412,27 @@ void Scene::Sweep() {
     // Every Ref to them reads empty from here on, as if they were freed; the
     // memory itself goes back over the next ticks (a level's rebuild removes
     // thousands of objects, whose freeing alone would weigh on its frame).
+    // They leave the list in its order either way: a few by their slots
+    // (sorted), many by one pass over it.
     if (!doomed.empty()) {
-      for (auto& o : objects_)
-        if (o->swept_) Retire(std::move(o));
-      std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+      bool bySlots = doomed.size() * 8 < objects_.size();
+      for (size_t i = 0; bySlots && i < doomed.size(); ++i) {
+        const size_t slot = doomed[i]->slot_;
+        bySlots = slot < objects_.size() && objects_[slot].get() == doomed[i];
+      }
+      if (bySlots) {
+        std::vector<size_t> slots;
+        slots.reserve(doomed.size());
+        for (GameObject* go : doomed) slots.push_back(go->slot_);
+        std::sort(slots.begin(), slots.end());
+        for (size_t slot : slots) Retire(std::move(objects_[slot]));
+        holes_ += slots.size();
+        if (holes_ * 2 > objects_.size()) CloseUpObjects();
+      } else {
+        for (auto& o : objects_)
+          if (o && o->swept_) Retire(std::move(o));
+        CloseUpObjects();
+      }
     }
   }
 }

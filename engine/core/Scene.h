@@ -72,7 +72,7 @@ class Scene {
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (!o->IsDestroyed() && o->activeInHierarchy())
+      if (o && !o->IsDestroyed() && o->activeInHierarchy())
         for (auto& c : o->components())
           if (auto* t = ComponentCast<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
     return out;
@@ -82,7 +82,7 @@ class Scene {
     auto all = FindObjectsOfType<T>();
     return all.empty() ? nullptr : all.front();
   }
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size() - holes_; }
 
   // Systems: one of each type per scene, made on first request.
   // Each type remembers the last scene it was found in (by the scene's serial,
@@ -162,7 +162,16 @@ class Scene {
                        std::vector<std::pair<const Component*, Component*>>& pairs, const GameObject* skip);
   GameObject* CopyAndRemap(const GameObject& original, Transform* parent);
 
+  // Creation order. A sweep that removes a few objects leaves their slots
+  // empty instead of moving every later one down; the list is closed up once
+  // half of it is holes (or a sweep removes many).
   std::vector<std::unique_ptr<GameObject>> objects_;
+  size_t holes_ = 0;
+  // Objects marked for removal that no sweep has taken yet: when every one
+  // of them hangs under a queued root, the sweep need not look through all
+  // objects for marked ones moved out from under their roots.
+  size_t marked_ = 0;
+  void CloseUpObjects();
   std::vector<std::unique_ptr<GameObject>> retired_;
   size_t retiredFreed_ = 0;  // retired_[0 .. retiredFreed_) are freed
   std::vector<Component*> updates_;      // creation order

@@ -5,6 +5,7 @@
 // program opening a window links and installs (UseGLUIRenderer); without it
 // the UI is laid out and hit-tested but never drawn, and no GL is linked.
 #include <memory>
+#include <string>
 
 namespace updraft {
 
@@ -41,5 +42,10 @@ class UIRenderer {
 // driver builds the vertex stage once); off, or without them (WebGL 2), each
 // mode is a whole program of its own. The pictures are the same.
 void UseGLUIRenderer(bool sharedVertexStage = true);
+
+// The GLSL ES 3.1 texts of the GL drawer's vertex program and of its
+// fragment program for a quad mode (QuadMode's value), as they are compiled.
+std::string UIVertexShaderText();
+std::string UIFragmentShaderText(int mode);
 
 }  // namespace updraft

@@ -79,6 +79,12 @@ void main() {
 // read per pixel a software rasteriser ran all three modes' code (texture
 // taps and all) for every pixel, and a full-screen dimmer or panel is most
 // of a screen's pixels.
+//
+// Every mode reads the same inputs, v_shape.xyz included: a textured or text
+// quad carries zeros there (UIDrawList::AddQuad), so adding them changes no
+// pixel. A software rasteriser builds its triangle-setup code for each set
+// of fragment inputs it meets and never keeps it between runs; with one set
+// the UI's first draw builds it once instead of twice.
 const char* kFragment = R"(
 precision highp float;
 in vec2 v_uv;
@@ -88,11 +94,11 @@ uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
 #if MODE == 0
-  o_color = texture(u_tex, v_uv) * v_color;
+  o_color = texture(u_tex, v_uv) * v_color + vec4(v_shape.xyz, 0.0);
 #elif MODE == 1
   float d = texture(u_tex, v_uv).r;
   float w = max(fwidth(d) * 0.7, 0.0001);
-  o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
+  o_color = vec4(v_color.rgb + v_shape.xyz, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
 #else
   vec2 q = abs(v_uv) - (v_shape.xy - vec2(v_shape.z));
   float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
@@ -163,15 +169,14 @@ bool GLUIRenderer::InitPipelines() {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major * 10 + minor < 31) return false;
-  auto make = [](GLenum stage, const char* defines, const char* src) {
-    const std::string text = std::string("#version 310 es\n") + defines + src;
+  auto make = [](GLenum stage, const std::string& text) {
     const char* p = text.c_str();
     GLuint id = glCreateShaderProgramv(stage, 1, &p);
     return gl::ProgramLinked(id) ? id : (glDeleteProgram(id), 0u);
   };
-  vertexProgram_ = make(GL_VERTEX_SHADER, "", kVertex);
+  vertexProgram_ = make(GL_VERTEX_SHADER, UIVertexShaderText());
   bool ok = vertexProgram_ != 0;
-  for (int m = 0; m < kModes && ok; ++m) ok = (program_[m] = make(GL_FRAGMENT_SHADER, kModeDefines[m], kFragment)) != 0;
+  for (int m = 0; m < kModes && ok; ++m) ok = (program_[m] = make(GL_FRAGMENT_SHADER, UIFragmentShaderText(m))) != 0;
   if (ok) {
     glGenProgramPipelines(kModes, pipeline_);
     for (int m = 0; m < kModes; ++m) {
@@ -323,6 +328,12 @@ bool GLUIRenderer::Draw(const UIDrawList& list, float screenW, float screenH) {
 }
 
 }  // namespace
+
+std::string UIVertexShaderText() { return std::string("#version 310 es\n") + kVertex; }
+
+std::string UIFragmentShaderText(int mode) {
+  return std::string("#version 310 es\n") + kModeDefines[std::clamp(mode, 0, 2)] + kFragment;
+}
 
 void UseGLUIRenderer(bool sharedVertexStage) {
   gSharedVertexStage = sharedVertexStage;

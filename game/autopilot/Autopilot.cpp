@@ -78,6 +78,7 @@ void AimAutopilot::BeginRace() {
   ringOf_.clear();
   rings_.clear();
   ringsWorld_ = nullptr;
+  solidKnown_ = false;
   pending_.clear();
   started_ = false;
 }
@@ -190,7 +191,12 @@ bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const 
 float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, float lookAhead,
                                 const Approach& strip) const {
   const Vec3 p = racer.transform().position();
-  const LayerMask solid = SolidLayers();
+  // The layers' names are read once a race: a race never renames them.
+  if (!solidKnown_) {
+    solid_ = SolidLayers();
+    solidKnown_ = true;
+  }
+  const LayerMask solid = solid_;
   const float steer = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
   // Only heights the racer can reach within the steering distance.
   const float reach = steer * 0.55f;

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -131,6 +132,9 @@ class AimAutopilot : public Autopilot {
   // serial: the look-up up the parents is dear and a ring's hierarchy does
   // not change while a race is on.
   mutable std::unordered_map<uint64_t, const BoostRingBehaviour*> ringOf_;
+  // What counts as solid, looked up by layer name at the race's first look.
+  mutable LayerMask solid_ = 0;
+  mutable bool solidKnown_ = false;
   std::deque<bool> pending_;
   float startHeight_ = 0.0f;  // where the racer stood at the tap
   bool started_ = false;

@@ -134,6 +134,91 @@ TEST_F(AnimatorTest, AnyStateTransitionAndExitTime) {
   EXPECT_TRUE(animator->GetBool("Die")) << "no transition to itself, so the trigger waits";
 }
 
+// A state whose ways out wait on conditions alone is not asked again while
+// nothing they read changes; every change still takes it out on the next
+// step, whatever set it and however the state was reached.
+TEST_F(AnimatorTest, AWaitingStateLeavesOnTheStepAfterAnyParameterChange) {
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Flying", "type": "Trigger"},
+                   {"name": "Variant", "type": "Int"}, {"name": "Speed", "type": "Float"}],
+    "defaultState": "Idle",
+    "states": [{"name": "Idle"}, {"name": "Run"}, {"name": "Fly"}, {"name": "Pair"}, {"name": "Fast"}],
+    "transitions": [
+      {"from": "Any", "to": "Fast", "conditions": [{"mode": "Greater", "parameter": "Speed", "threshold": 5}]},
+      {"from": "Idle", "to": "Run", "conditions": [{"mode": "If", "parameter": "Running"}]},
+      {"from": "Run", "to": "Idle", "conditions": [{"mode": "IfNot", "parameter": "Running"}]},
+      {"from": "Idle", "to": "Fly", "conditions": [{"mode": "If", "parameter": "Flying"}]},
+      {"from": "Idle", "to": "Pair", "conditions": [{"mode": "Equals", "parameter": "Variant", "threshold": 2},
+                                                    {"mode": "Less", "parameter": "Speed", "threshold": 0}]}]})"));
+  struct Case {
+    const char* what;
+    std::function<void(Animator&)> act;
+    const char* expected;
+  } cases[] = {
+      {"waiting", [](Animator&) {}, "Idle"},
+      {"a bool set to what it was", [](Animator& a) { a.SetBool("Running", false); }, "Idle"},
+      {"one of two conditions", [](Animator& a) { a.SetInteger("Variant", 2); }, "Idle"},
+      {"the other one", [](Animator& a) { a.SetFloat("Speed", -1.0f); }, "Pair"},
+      {"played back, nothing changed since", [](Animator& a) { a.Play("Idle"); }, "Pair"},
+      {"played back, the pair broken", [](Animator& a) { a.SetFloat("Speed", 0.0f); a.Play("Idle"); }, "Idle"},
+      {"a trigger", [](Animator& a) { a.SetTrigger("Flying"); }, "Fly"},
+      {"played back after the trigger went", [](Animator& a) { a.Play("Idle"); }, "Idle"},
+      {"a trigger set and reset", [](Animator& a) { a.SetTrigger("Flying"); a.ResetTrigger("Flying"); }, "Idle"},
+      {"a bool", [](Animator& a) { a.SetBool("Running", true); }, "Run"},
+      {"and back", [](Animator& a) { a.SetBool("Running", false); }, "Idle"},
+      {"from any state", [](Animator& a) { a.SetFloat("Speed", 6.0f); }, "Fast"},
+  };
+  for (const auto& c : cases) {
+    c.act(*animator);
+    for (int i = 0; i < 5; ++i) animator->Step(Time::kTickSeconds);
+    EXPECT_EQ(State(), c.expected) << c.what;
+  }
+  // A new controller starts with nothing known about its states.
+  animator->SetController(Controller(kConditions));
+  animator->Step(Time::kTickSeconds);
+  animator->SetBool("Running", true);
+  animator->Step(Time::kTickSeconds);
+  EXPECT_EQ(State(), "Run");
+}
+
+// A clip at rest (single keys, or played to its end) gives the same values
+// every step: they go back into a bone moved in between, and a state entered
+// again plays its clip from the start.
+TEST_F(AnimatorTest, AClipAtRestKeepsPuttingItsValuesBack) {
+  GameObject* bone = scene.CreateObject("Bone", &go->transform());
+  animator->SetController(Controller(R"({
+    "parameters": [{"name": "Go", "type": "Bool"}],
+    "defaultState": "Held",
+    "states": [{"name": "Held", "clip": {"tracks": [{"path": "Bone", "property": "localScale", "keys": [{"t": 0, "v": [2, 2, 2]}]}]}},
+               {"name": "Slide", "clip": {"length": 1, "tracks": [{"path": "Bone", "property": "localPosition",
+                 "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 1, "v": [4, 0, 0]}]}]}}],
+    "transitions": [{"from": "Held", "to": "Slide", "conditions": [{"mode": "If", "parameter": "Go"}]},
+                    {"from": "Slide", "to": "Held", "conditions": [{"mode": "IfNot", "parameter": "Go"}]}]})"));
+  Transform& t = bone->transform();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    float step;
+    float scale, x;
+  } cases[] = {
+      {"held", [] {}, 0.1f, 2, 0},
+      {"scaled by someone else", [&] { t.SetLocalScale(Vec3(5.0f)); }, 0.1f, 2, 0},
+      {"sliding: entered", [&] { animator->SetBool("Go", true); }, 0.5f, 2, 0},
+      {"half way", [] {}, 0.5f, 2, 2},
+      {"past the end", [] {}, 0.75f, 2, 4},
+      {"past the end, moved", [&] { t.SetLocalPosition(Vec3(-1.0f)); }, 0.5f, 2, 4},
+      {"held again", [&] { animator->SetBool("Go", false); }, 0.1f, 2, 4},
+      {"sliding again: entered", [&] { animator->SetBool("Go", true); }, 0.25f, 2, 0},
+      {"from the start", [] {}, 0.25f, 2, 1},
+  };
+  for (const auto& c : cases) {
+    c.act();
+    animator->Step(c.step);
+    EXPECT_FLOAT_EQ(t.localScale().x, c.scale) << c.what;
+    EXPECT_FLOAT_EQ(t.localPosition().x, c.x) << c.what;
+  }
+}
+
 TEST_F(AnimatorTest, HookRunsOnEveryEntryOfItsStateWithItsAuthoredFields) {
   animator->SetController(Controller(R"({
     "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Entries", "type": "Int"},

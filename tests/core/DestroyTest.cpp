@@ -3,6 +3,8 @@
 // every Ref to it reads empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,94 @@ TEST_F(Destruction, DestroyingAComponentLeavesItsObject) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(go->components().empty());
   EXPECT_EQ(scene.objectCount(), 1u);
+}
+
+// Remembers the order its instances are freed in.
+class Numbered : public Component {
+  UPDRAFT_COMPONENT(Numbered)
+
+ public:
+  int id = -1;
+  static std::vector<int>& Freed() {
+    static std::vector<int> order;
+    return order;
+  }
+  ~Numbered() override { Freed().push_back(id); }
+};
+
+// A long run of small removals among many objects (coins taken one by one in
+// a built level), with marked objects moved out from under their roots, new
+// objects, moves between parents and now and then a big removal: after every
+// tick exactly the marked objects and those under them are gone, the rest
+// are found in creation order, and each tick's removals are freed in
+// creation order too.
+TEST_F(Destruction, SmallAndLargeRemovalsKeepCreationOrder) {
+  Numbered::Freed().clear();
+  std::mt19937 rng(7);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  std::vector<Ref<GameObject>> made;  // creation order
+  int nextId = 0;
+  auto make = [&](Transform* parent) {
+    GameObject* go = scene.CreateObject("o", parent);
+    go->AddComponent<Numbered>()->id = nextId++;
+    made.emplace_back(go);
+  };
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    for (auto& r : made)
+      if (r && !r->IsDestroyed()) out.push_back(r.get());
+    return out;
+  };
+  for (int i = 0; i < 300; ++i) make(i % 3 == 0 || made.empty() ? nullptr : &made[pick(made.size())]->transform());
+  std::vector<int> expectedFreed;
+  for (int tick = 0; tick < 400; ++tick) {
+    std::vector<GameObject*> alive = live();
+    const int destroys = tick % 97 == 50 ? static_cast<int>(alive.size() / 3) : static_cast<int>(pick(4));
+    for (int i = 0; i < destroys && !alive.empty(); ++i) scene.Destroy(alive[pick(alive.size())]);
+    for (int i = 0, n = static_cast<int>(pick(3)) + (live().size() < 200 ? 3 : 0); i < n; ++i) {
+      alive = live();
+      make(alive.empty() || pick(3) == 0 ? nullptr : &alive[pick(alive.size())]->transform());
+    }
+    // Marked objects moved somewhere else (out of their marked tree, or into
+    // a live one), and live ones moved about.
+    for (int i = 0; i < 3; ++i) {
+      std::vector<GameObject*> any;
+      for (auto& r : made)
+        if (r) any.push_back(r.get());
+      if (any.empty()) break;
+      GameObject* mover = any[pick(any.size())];
+      alive = live();
+      GameObject* to = pick(4) == 0 || alive.empty() ? nullptr : alive[pick(alive.size())];
+      mover->transform().SetParent(to ? &to->transform() : nullptr);
+    }
+    // What goes: every object that is marked or hangs under a marked one.
+    std::vector<int> going;
+    std::vector<GameObject*> staying;
+    for (size_t i = 0; i < made.size(); ++i) {
+      GameObject* go = made[i].get();
+      if (!go) continue;
+      bool gone = false;
+      for (Transform* t = &go->transform(); t && !gone; t = t->parent()) gone = t->gameObject().IsDestroyed();
+      if (gone) going.push_back(static_cast<int>(i));  // the id it was made with
+      else staying.push_back(go);
+    }
+    expectedFreed.insert(expectedFreed.end(), going.begin(), going.end());
+    Tick(scene);
+    std::vector<GameObject*> kept;
+    for (auto& r : made)
+      if (r) kept.push_back(r.get());
+    ASSERT_EQ(kept, staying) << "tick " << tick;
+    ASSERT_EQ(scene.objectCount(), staying.size());
+    std::vector<GameObject*> found;
+    for (Numbered* n : scene.FindObjectsOfType<Numbered>()) found.push_back(&n->gameObject());
+    ASSERT_EQ(found, staying);
+    std::vector<GameObject*> expectedRoots;
+    for (GameObject* go : staying)
+      if (!go->transform().parent()) expectedRoots.push_back(go);
+    ASSERT_EQ(scene.Roots(), expectedRoots);
+  }
+  for (int i = 0; i < 8; ++i) Tick(scene);
+  EXPECT_EQ(Numbered::Freed(), expectedFreed);
 }
 
 TEST_F(Destruction, AddingToAMarkedObjectNeverWakes) {

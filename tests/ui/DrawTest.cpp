@@ -1,9 +1,13 @@
 // Draws the UI sample into an offscreen framebuffer of a hidden GL ES 3.0
 // window and checks pixels at known points. Skipped without a display.
 #include <GLES3/gl3.h>
+#include <GLES3/gl31.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "UITestUtil.h"
 #include "engine/ui/StbCodecs.h"
@@ -160,6 +164,58 @@ TEST_F(DrawTest, SharedVertexStageAndWholeProgramsDrawTheSamePixels) {
   for (size_t i = 0; i < pictures[0].size(); i += 4) lit += pictures[0][i] + pictures[0][i + 1] > 0;
   EXPECT_GT(lit, pictures[0].size() / 8) << "something was drawn";
   EXPECT_TRUE(pictures[0] == pictures[1]) << "the two ways differ";
+}
+
+// The three quad modes' fragment programs read the same inputs, so the
+// driver sets their triangles up with one piece of code (UIRendererGL.cpp).
+// Linked whole, a program drops the varyings its fragment stage never reads
+// and then the vertex attributes that only fed them.
+TEST_F(DrawTest, EveryQuadModeReadsTheSameFragmentInputs) {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 31) GTEST_SKIP() << "no OpenGL ES 3.1 here";
+  auto compile = [](GLenum stage, const std::string& text) {
+    GLuint shader = glCreateShader(stage);
+    const char* src = text.c_str();
+    glShaderSource(shader, 1, &src, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << text;
+    return shader;
+  };
+  std::vector<std::string> attributes[3];
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    GLuint vs = compile(GL_VERTEX_SHADER, UIVertexShaderText());
+    GLuint fs = compile(GL_FRAGMENT_SHADER, UIFragmentShaderText(mode));
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[64] = {};
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+      attributes[mode].push_back(name);
+    }
+    std::sort(attributes[mode].begin(), attributes[mode].end());
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+  }
+  const std::vector<std::string> all{"a_color", "a_pos", "a_shape", "a_uv"};
+  EXPECT_EQ(attributes[2], all) << "a shape reads its position, texture place, colour and shape";
+  EXPECT_EQ(attributes[0], attributes[2]) << "textured quads read what shapes read";
+  EXPECT_EQ(attributes[1], attributes[2]) << "text reads what shapes read";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DrawTest, UISampleShowsItsPopupAndHidesItOnCollect) {
