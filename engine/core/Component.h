@@ -37,6 +37,13 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  // Off, the frame passes this component by without calling its Update,
+  // which can then stay idle for free; nothing else changes (LateUpdate and
+  // every other call still come). Checked as the pass reaches it: turned on
+  // by a component updated earlier in the same pass, it is updated in that
+  // pass. On by default.
+  void SetUpdates(bool on) { updatesOff_ = !on; }
+  bool updates() const { return !updatesOff_; }
 
   // The type name used in scene files ("Rigidbody"); set by UPDRAFT_COMPONENT.
   virtual const char* TypeName() const = 0;
@@ -77,6 +84,7 @@ class Component : public Object {
   bool live_ = false;  // OnEnable delivered and OnDisable not yet
   bool wantsUpdate_ = false;
   bool wantsLateUpdate_ = false;
+  bool updatesOff_ = false;
   uint64_t order_ = 0;  // creation order across the scene
 };
 

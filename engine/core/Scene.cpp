@@ -199,7 +199,7 @@ void Scene::RunUpdates() {
   const size_t n = updates_.size();  // components added during Update wait a tick
   for (size_t i = 0; i < n; ++i) {
     Component* c = updates_[i];
-    if (c->live_ && c->started_ && !c->IsDestroyed()) c->Update();
+    if (c->live_ && c->started_ && !c->updatesOff_ && !c->IsDestroyed()) c->Update();
   }
 }
 

@@ -13,7 +13,41 @@ uint64_t g_watchedChangeCount = 0;
 // The stamp of the latest move of any transform. Never reset either: a
 // reset could make a moved transform read its old version again.
 uint64_t g_lastStamp = 0;
+
+// The latest watched moves, in count order, one entry a transform (an older
+// entry of a transform that moves again is emptied). Holds every watched
+// move counted after g_movesFrom; full, it starts again from the next move.
+struct WatchedMove {
+  uint64_t count;
+  const Transform* transform;
+};
+constexpr size_t kWatchedMovesKept = 512;
+// Never freed: transforms of scenes that outlive this file's statics still
+// look at it when they go.
+std::vector<WatchedMove>& g_moves = *new std::vector<WatchedMove>();
+uint64_t g_movesFrom = 0;
 }  // namespace
+
+Transform::~Transform() {
+  if (moveEntry_ < g_moves.size() && g_moves[moveEntry_].transform == this) g_moves[moveEntry_].transform = nullptr;
+}
+
+void Transform::RecordWatchedMove() {
+  if (moveEntry_ < g_moves.size() && g_moves[moveEntry_].transform == this) g_moves[moveEntry_].transform = nullptr;
+  if (g_moves.size() >= kWatchedMovesKept) {
+    g_moves.clear();
+    g_movesFrom = g_watchedChangeCount - 1;  // this move is the first kept
+  }
+  moveEntry_ = static_cast<uint32_t>(g_moves.size());
+  g_moves.push_back(WatchedMove{g_watchedChangeCount, this});
+}
+
+bool Transform::WatchedMovesSince(uint64_t since, std::vector<const Transform*>& out) {
+  if (since < g_movesFrom || since > g_watchedChangeCount) return false;
+  for (size_t i = g_moves.size(); i-- > 0 && g_moves[i].count > since;)
+    if (g_moves[i].transform) out.push_back(g_moves[i].transform);
+  return true;
+}
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return true;
@@ -121,7 +155,10 @@ void Transform::Watch(bool on) const {
 
 void Transform::MarkDirty() {
   stamp_ = ++g_lastStamp;
-  if (watchedBelow_) ++g_watchedChangeCount;
+  if (watchedBelow_) {
+    ++g_watchedChangeCount;
+    RecordWatchedMove();
+  }
   MarkWorldDirty();
 }
 

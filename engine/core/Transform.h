@@ -2,6 +2,7 @@
 // Position, rotation and scale of a game object relative to its parent, and
 // the ordered list of its children. World values are computed on demand and
 // cached until this transform or one above it changes.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@ class GameObject;
 class Transform : public Object {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform() override;
 
   GameObject& gameObject() const { return *owner_; }
   Transform* parent() const { return parent_; }
@@ -83,6 +85,14 @@ class Transform : public Object {
   // moved statics can be skipped while the camera and bodies move.
   void Watch(bool on) const;
   static uint64_t watchedChangeCount();
+  bool watched() const { return watchers_ > 0; }
+  bool watchedAtOrBelow() const { return watchedBelow_ > 0; }
+  // The transforms whose moves counted in watchedChangeCount() after it read
+  // `since` (each once, latest move first; a move of a transform above
+  // watched ones lists that transform, not those below it). False when the
+  // record of moves does not reach back that far: only the last few hundred
+  // transforms to move are remembered.
+  static bool WatchedMovesSince(uint64_t since, std::vector<const Transform*>& out);
 
  private:
   friend class GameObject;
@@ -96,6 +106,7 @@ class Transform : public Object {
   // watch counts above it are kept right.
   void DropParent();
   void AddWatchedAbove(int delta) const;
+  void RecordWatchedMove();
   void Refresh() const;
 
   GameObject* owner_;
@@ -113,6 +124,7 @@ class Transform : public Object {
   // Watchers on this transform and below it: a move here counts in
   // watchedChangeCount() when this is not zero.
   mutable uint32_t watchedBelow_ = 0;
+  uint32_t moveEntry_ = UINT32_MAX;  // its place in the record of watched moves
   uint64_t stamp_ = 0;  // last, where physics prefetches it
 };
 

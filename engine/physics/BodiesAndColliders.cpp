@@ -404,30 +404,58 @@ void PhysicsWorld::Impl::PlaceCollider(Impl& w, PhysicsWorld* self, Collider* c)
   w.AddHidden(obj);
 }
 
-// Static colliders whose transforms moved since we last looked.
+// Static colliders whose transforms moved since we last looked: those under
+// the transforms recorded as moved (in slot order), or, when the record does
+// not reach back to the last look, every one.
 void PhysicsWorld::Impl::RefreshStatics(Impl& w, PhysicsWorld* self) {
   if (Transform::watchedChangeCount() == w.scannedAt) return;  // no static has moved
+  const uint64_t since = w.scannedAt;
   w.scannedAt = Transform::watchedChangeCount();
   w.reconsider.clear();
   StaticEntry* e = w.statics.data();
   const size_t n = w.statics.size();
-  for (size_t i = 0; i < n; ++i) {
-    // version() starts from the stamp at the end of a Transform; fetch that
-    // line ahead (only a hint: wrong guesses cost nothing but time).
-    if (i + 16 < n) __builtin_prefetch(reinterpret_cast<const char*>(e[i + 16].transform) + sizeof(Transform) - 8);
+  auto refresh = [&](size_t i) {
     const uint32_t v = e[i].transform->version();
-    if (v == e[i].version) continue;
+    if (v == e[i].version) return;
     e[i].version = v;
     Collider* c = e[i].collider;
     if (c->transform().lossyScale() != c->shapeScale_ || w.NearestBody(c, self)) {
       w.reconsider.push_back(c);  // new size, or it now sits under a body
-      continue;
+      return;
     }
     Vec3 pos;
     Quat rot;
     ColliderWorldPose(c, pos, rot);
     c->btObject_->setWorldTransform(Pose(pos, rot));
     w.RefreshBounds(c->btObject_);
+  };
+  w.movedTransforms.clear();
+  if (w.scanAllStatics || !Transform::WatchedMovesSince(since, w.movedTransforms)) {
+    for (size_t i = 0; i < n; ++i) {
+      // version() starts from the stamp at the end of a Transform; fetch that
+      // line ahead (only a hint: wrong guesses cost nothing but time).
+      if (i + 16 < n) __builtin_prefetch(reinterpret_cast<const char*>(e[i + 16].transform) + sizeof(Transform) - 8);
+      refresh(i);
+    }
+  } else {
+    // The statics at or below each moved transform, down the watched branches.
+    w.movedSlots.clear();
+    std::vector<const Transform*>& stack = w.movedTransforms;
+    while (!stack.empty()) {
+      const Transform* t = stack.back();
+      stack.pop_back();
+      if (t->watched())
+        for (auto& comp : t->gameObject().components())
+          if (auto* c = ComponentCast<Collider>(comp.get());
+              c && c->world_ == self && c->worldIndex_ >= 0 && static_cast<size_t>(c->worldIndex_) < n &&
+              e[c->worldIndex_].collider == c)
+            w.movedSlots.push_back(static_cast<size_t>(c->worldIndex_));
+      for (const Transform* child : t->children())
+        if (child->watchedAtOrBelow()) stack.push_back(child);
+    }
+    std::sort(w.movedSlots.begin(), w.movedSlots.end());
+    w.movedSlots.erase(std::unique(w.movedSlots.begin(), w.movedSlots.end()), w.movedSlots.end());
+    for (size_t i : w.movedSlots) refresh(i);
   }
   for (Collider* c : w.reconsider) self->ColliderChanged(c);
 }

@@ -318,6 +318,7 @@ struct PhysicsWorld::Impl {
   size_t treeGrowth = 0;
   // Transform::watchedChangeCount() when the statics were last scanned.
   uint64_t scannedAt = ~uint64_t(0);
+  bool scanAllStatics = false;  // on: every scan looks at every static
 
   // Everything Bullet we own, so the destructor never needs a component.
   std::unordered_set<btCollisionObject*> ownObjects;  // collider objects, in the broadphase only
@@ -329,6 +330,8 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::Touch> touches;
   std::vector<physics_detail::PairKey> nowTouching;
   std::vector<Collider*> reconsider;
+  std::vector<const Transform*> movedTransforms;
+  std::vector<size_t> movedSlots;
 
   Impl();
   ~Impl();

@@ -208,6 +208,8 @@ void PhysicsWorld::SetSweepsAlongPairs(bool on) { impl_->world.sweepAlongPairs =
 
 void PhysicsWorld::SetCheckSweeps(bool on) { impl_->world.checkSweeps = on; }
 
+void PhysicsWorld::SetScanAllStatics(bool on) { impl_->scanAllStatics = on; }
+
 int64_t PhysicsWorld::sweepsChecked() const { return impl_->world.sweepsChecked; }
 
 int64_t PhysicsWorld::sweepMismatches() const { return impl_->world.sweepMismatches; }

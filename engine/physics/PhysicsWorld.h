@@ -158,6 +158,11 @@ class PhysicsWorld : public SceneSystem {
   void SetCheckSweeps(bool on);
   int64_t sweepsChecked() const;
   int64_t sweepMismatches() const;
+  // Static colliders are refitted, before a step or a query, where their
+  // transforms (or ones above them) moved: found under the transforms
+  // recorded as moved since the last look. On, every static is looked at
+  // instead (to compare the two).
+  void SetScanAllStatics(bool on);
 
   struct Impl;  // the Bullet side, in PhysicsWorld.cpp
 

@@ -113,6 +113,62 @@ const LifecycleCase kCases[] = {
      {"Update A", "Awake B", "OnEnable B", "LateUpdate A", "--", "Start B", "Update A", "Update B", "LateUpdate A",
       "LateUpdate B"}},
 
+    {"UpdatesOffPassesOnlyUpdateBy",
+     [](Scene& s) {
+       Probe* a = AddProbe(s.CreateObject("a"), "A");
+       a->SetUpdates(false);
+       AddProbe(s.CreateObject("b"), "B");
+       Calls().clear();
+       TickOnce(s);
+       Calls().push_back("--");
+       a->SetUpdates(true);
+       TickOnce(s);
+     },
+     {"Start A", "Start B", "Update B", "LateUpdate A", "LateUpdate B", "--", "Update A", "Update B", "LateUpdate A",
+      "LateUpdate B"}},
+
+    {"UpdatesTurnedOnByAnEarlierComponentComeInThatPass",
+     [](Scene& s) {
+       Probe* a = AddProbe(s.CreateObject("a"), "A");
+       Probe* b = AddProbe(s.CreateObject("b"), "B");
+       Probe* c = AddProbe(s.CreateObject("c"), "C");
+       TickOnce(s);
+       b->SetUpdates(false);
+       a->SetUpdates(false);
+       Calls().clear();
+       b->onUpdate = [a](Probe&) { a->SetUpdates(true); };  // A's turn has passed
+       c->onUpdate = [b](Probe& self) {
+         b->SetUpdates(true);  // B's too
+         self.onUpdate = nullptr;
+       };
+       TickOnce(s);
+       Calls().push_back("--");
+       TickOnce(s);
+     },
+     {"Update C", "LateUpdate A", "LateUpdate B", "LateUpdate C", "--", "Update B", "Update C", "LateUpdate A",
+      "LateUpdate B", "LateUpdate C"}},
+
+    {"UpdatesSwitchedDuringThePassCountWhereThePassReachesThem",
+     [](Scene& s) {
+       Probe* a = AddProbe(s.CreateObject("a"), "A");
+       Probe* b = AddProbe(s.CreateObject("b"), "B");
+       Probe* c = AddProbe(s.CreateObject("c"), "C");
+       TickOnce(s);
+       c->SetUpdates(false);
+       Calls().clear();
+       a->onUpdate = [b, c](Probe& self) {
+         b->SetUpdates(false);
+         c->SetUpdates(true);
+         self.SetUpdates(false);
+         self.onUpdate = nullptr;
+       };
+       TickOnce(s);
+       Calls().push_back("--");
+       TickOnce(s);
+     },
+     {"Update A", "Update C", "LateUpdate A", "LateUpdate B", "LateUpdate C", "--", "Update C", "LateUpdate A",
+      "LateUpdate B", "LateUpdate C"}},
+
     {"DisabledDuringUpdateGetsNoFurtherCalls",
      [](Scene& s) {
        Probe* a = AddProbe(s.CreateObject("a"), "A");

@@ -1,7 +1,9 @@
 // Registration, authored fields through templates and scene files, project
 // settings, debug shapes, and statics moved between steps.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "PhysicsTestKit.h"
 #include "engine/core/ComponentRegistry.h"
@@ -226,6 +228,87 @@ TEST_F(Setup, StaticMovedBetweenStepsCatchesAFallingBody) {
   Tick(90);
   EXPECT_EQ(Calls(), (Strings{"ball:collision:shelf"}));
   EXPECT_NEAR(ball->transform().position().y, 0.75f, 0.05f);
+}
+
+// Statics refitted where the moves above them were recorded find the same
+// poses as a world that looks at every static each time: two copies of a
+// field of nested holders and statics, the second scanning every static,
+// through thousands of moves, turns, rescales, moves between parents,
+// removals and additions, with queries and steps in between (and far more
+// moves than the record of moves keeps).
+TEST_F(Setup, StaticsRefittedWhereTheyMovedMatchAWorldThatLooksAtAll) {
+  Scene other;
+  PhysicsWorld& otherWorld = other.GetOrAddSystem<PhysicsWorld>();
+  otherWorld.SetScanAllStatics(true);
+  Scene* scenes[2] = {scene.get(), &other};
+  PhysicsWorld* worlds[2] = {world, &otherWorld};
+  std::vector<Transform*> nodes[2];  // the same index is the same object in both
+  std::vector<bool> solid;           // holds a collider
+  std::mt19937 rng(11);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto unit = [&rng] { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng); };
+  auto add = [&](int parent, int kind) {
+    for (int k = 0; k < 2; ++k) {
+      GameObject* go = scenes[k]->CreateObject("n" + std::to_string(nodes[k].size()),
+                                               parent < 0 ? nullptr : nodes[k][static_cast<size_t>(parent)]);
+      go->transform().SetLocalPosition(Vec3(static_cast<float>(nodes[k].size() % 7) * 3.0f, 1.0f, 2.0f));
+      if (kind == 1) go->AddComponent<BoxCollider>()->SetSize(Vec3(1.0f, 2.0f, 0.5f));
+      if (kind == 2) go->AddComponent<SphereCollider>()->SetTrigger(true);
+      nodes[k].push_back(&go->transform());
+    }
+    solid.push_back(kind != 0);
+  };
+  for (int i = 0; i < 60; ++i) add(i < 4 ? -1 : static_cast<int>(pick(nodes[0].size())), i % 3);
+  int compared = 0;
+  for (int step = 0; step < 6000; ++step) {
+    const size_t i = pick(nodes[0].size());
+    const int op = static_cast<int>(pick(20));
+    const Vec3 v(unit() * 5.0f, unit() * 5.0f, unit() * 5.0f);
+    const Quat q = glm::normalize(Quat(1.0f, unit(), unit(), unit()));
+    const size_t to = pick(nodes[0].size());
+    const bool stays = pick(2) == 0;
+    const bool toRoot = pick(5) == 0;
+    const float scale = 1.0f + 0.1f * static_cast<float>(pick(3));
+    for (int k = 0; k < 2; ++k) {
+      Transform* t = nodes[k][i];
+      if (!t) continue;
+      if (op < 8) t->SetLocalPosition(v);
+      else if (op < 12) t->SetLocalRotation(q);
+      else if (op < 13) t->SetLocalScale(Vec3(scale));
+      else if (op < 16) t->SetParent(toRoot || !nodes[k][to] ? nullptr : nodes[k][to], stays);
+      else if (op < 17 && solid[i]) scenes[k]->Destroy(&t->gameObject());
+    }
+    if (op == 17) add(nodes[0][to] ? static_cast<int>(to) : -1, 1 + static_cast<int>(pick(2)));
+    if (op < 17 && solid[i] && op >= 16) nodes[0][i] = nodes[1][i] = nullptr;  // gone at the end of the tick
+    if (step % 11 == 0) {
+      scenes[0]->Tick(Time::kTickSeconds, false);
+      other.Tick(Time::kTickSeconds, false);
+      // Children of a removed holder go with it.
+      for (size_t n = 0; n < nodes[0].size(); ++n)
+        if (nodes[0][n] && nodes[0][n]->IsDestroyed()) nodes[0][n] = nodes[1][n] = nullptr;
+    }
+    if (step % 7 == 0) {
+      for (PhysicsWorld* w : worlds) w->RecordDebugShapes();
+      const auto& a = worlds[0]->debugShapes();
+      const auto& b = worlds[1]->debugShapes();
+      ASSERT_EQ(a.size(), b.size()) << "step " << step;
+      for (size_t n = 0; n < a.size(); ++n) {
+        ASSERT_EQ(a[n].collider->gameObject().name, b[n].collider->gameObject().name) << "step " << step;
+        ASSERT_EQ(std::memcmp(&a[n].position, &b[n].position, sizeof(Vec3)), 0) << "step " << step << " shape " << n;
+        ASSERT_EQ(std::memcmp(&a[n].rotation, &b[n].rotation, sizeof(Quat)), 0) << "step " << step << " shape " << n;
+        ASSERT_EQ(std::memcmp(&a[n].size, &b[n].size, sizeof(Vec3)), 0) << "step " << step << " shape " << n;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 858);
+  // And the poses are where the transforms put them.
+  world->RecordDebugShapes();
+  ASSERT_FALSE(world->debugShapes().empty());
+  for (const DebugShape& d : world->debugShapes()) {
+    const Vec3 p = d.collider->transform().position();
+    EXPECT_NEAR(glm::length(d.position - p), 0.0f, 1e-3f) << d.collider->gameObject().name;
+  }
 }
 
 TEST_F(Setup, MeshColliderIsSolidAndBadIndicesAreLeftOut) {
