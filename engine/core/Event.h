@@ -31,6 +31,21 @@ using Subscription = uint64_t;
 template <class... Args>
 class Event {
  public:
+  Event() = default;
+  // A copy holds copies of the handlers, as a copy of their list would.
+  Event(const Event& other) : nextId_(other.nextId_), raising_(other.raising_) { CopyEntries(other); }
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      entries_.clear();
+      CopyEntries(other);
+      nextId_ = other.nextId_;
+      raising_ = other.raising_;
+    }
+    return *this;
+  }
+  Event(Event&&) = default;
+  Event& operator=(Event&&) = default;
+
   Subscription Subscribe(std::function<void(Args...)> handler) {
     return Add(std::move(handler), nullptr, {});
   }
@@ -86,7 +101,9 @@ class Event {
         entries_[i].alive = false;
         continue;
       }
-      auto handler = entries_[i].handler;  // the entry may move while it runs
+      // The list may grow (and move its entries) while the handler runs, but
+      // no entry leaves it during a raise, and the handler itself stays put.
+      const Handler& handler = *entries_[i].handler;
       handler(args...);
     }
     --raising_;
@@ -103,9 +120,10 @@ class Event {
 
  private:
   using MemberKey = std::array<unsigned char, 16>;
+  using Handler = std::function<void(Args...)>;
   struct Entry {
     Subscription id;
-    std::function<void(Args...)> handler;
+    std::unique_ptr<const Handler> handler;
     const void* owner;
     MemberKey member;
     std::shared_ptr<ObjectHandle> life;  // the subscriber's, when it is an Object
@@ -132,8 +150,14 @@ class Event {
   Subscription Add(std::function<void(Args...)> handler, const void* owner, MemberKey key,
                    std::shared_ptr<ObjectHandle> life = nullptr) {
     Subscription id = ++nextId_;
-    entries_.push_back(Entry{id, std::move(handler), owner, key, std::move(life), true});
+    entries_.push_back(Entry{id, std::make_unique<const Handler>(std::move(handler)), owner, key, std::move(life), true});
     return id;
+  }
+
+  void CopyEntries(const Event& other) {
+    entries_.reserve(other.entries_.size());
+    for (const Entry& e : other.entries_)
+      entries_.push_back(Entry{e.id, std::make_unique<const Handler>(*e.handler), e.owner, e.member, e.life, e.alive});
   }
 
   void Compact() {

@@ -43,6 +43,38 @@ TEST(Event, SubscribedDuringRaiseRunsFromTheNextRaise) {
   EXPECT_EQ(out, (Seq{"a1", "a2", "late2"}));
 }
 
+// A handler that subscribes many more while it runs (the list grows and
+// moves) still has all it holds when it goes on afterwards.
+TEST(Event, HandlerGrowingTheListWhileItRunsKeepsWhatItHolds) {
+  Event<int> e;
+  Seq out;
+  const std::string name(40, 'x');  // too long to sit inside the handler's own storage
+  e.Subscribe([&e, &out, name, more = std::vector<int>{1, 2, 3}](int v) {
+    if (v == 1)
+      for (int i = 0; i < 64; ++i) e.Subscribe([&out, i](int) { if (i == 63) out.push_back("late"); });
+    out.push_back(name + std::to_string(v) + std::to_string(more.size()));
+  });
+  e.Raise(1);
+  e.Raise(2);
+  EXPECT_EQ(out, (Seq{name + "13", name + "23", "late"}));
+}
+
+// A copy of an event holds copies of its handlers: each keeps its own state.
+TEST(Event, ACopyRunsCopiesOfTheHandlers) {
+  Event<int> e;
+  Seq out;
+  e.Subscribe([&out, n = 0](int v) mutable { out.push_back(std::to_string(v) + ":" + std::to_string(++n)); });
+  Event<int> copy = e;
+  e.Raise(1);
+  e.Raise(2);
+  copy.Raise(3);
+  Event<int> assigned;
+  assigned = e;
+  assigned.Raise(4);
+  e.Raise(5);
+  EXPECT_EQ(out, (Seq{"1:1", "2:2", "3:1", "4:3", "5:3"}));
+}
+
 TEST(Event, UnsubscribedDuringRaiseDoesNotRunEvenInThatRaise) {
   Event<int> e;
   Seq out;
