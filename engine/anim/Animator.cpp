@@ -139,6 +139,7 @@ void Animator::Bind() {
   // Posing on demand keeps one bit a slot: a state's slots, the float ones.
   slotTargets_.clear();
   targetSlots_.clear();
+  targetTable_.clear();
   stateSlots_.assign(readyFor_->states.size(), 0);
   floatSlots_ = 0;
   pending_ = 0;
@@ -154,6 +155,26 @@ void Animator::Bind() {
     }
     for (size_t s = 0; s < slotTracks_.size(); ++s)
       if (slotTracks_[s][i] >= 0) stateSlots_[s] |= uint64_t{1} << i;
+  }
+  // The same, hashed by target, for the walks up from a transform read.
+  size_t size = 8;
+  while (size < targetSlots_.size() * 2) size *= 2;
+  targetTable_.assign(size, {nullptr, 0});
+  targetShift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  for (const auto& [target, slots] : targetSlots_) {
+    size_t h = TargetHash(target);
+    while (targetTable_[h].first) h = (h + 1) & (size - 1);
+    targetTable_[h] = {target, slots};
+  }
+}
+
+uint64_t Animator::SlotsOf(const Transform* t) const {
+  if (targetTable_.empty()) return 0;
+  const size_t mask = targetTable_.size() - 1;
+  for (size_t h = TargetHash(t);; h = (h + 1) & mask) {
+    const auto& [target, slots] = targetTable_[h];
+    if (target == t) return slots;
+    if (!target) return 0;
   }
 }
 
@@ -604,9 +625,7 @@ void Animator::SyncPoseOf(const Transform& t) {
       if (a->root_ != at || a->pending_ == 0) continue;
       uint64_t decides = 0;
       if (depth <= kSyncDepth) {
-        for (size_t d = 0; d < depth; ++d)
-          for (const auto& [target, slots] : a->targetSlots_)
-            if (target == walked[d]) decides |= slots;
+        for (size_t d = 0; d < depth; ++d) decides |= a->SlotsOf(walked[d]);
       } else {
         for (const auto& [target, slots] : a->targetSlots_)
           if (t.IsChildOf(target)) decides |= slots;

@@ -163,6 +163,13 @@ class Animator : public Component {
   // one destroyed since only makes a value be written early, to nothing).
   std::vector<const Transform*> slotTargets_;
   std::vector<std::pair<const Transform*, uint64_t>> targetSlots_;  // each target once, with its slots
+  // targetSlots_ as an open-addressed table (a power of two, at most half full).
+  std::vector<std::pair<const Transform*, uint64_t>> targetTable_;
+  unsigned targetShift_ = 64;
+  size_t TargetHash(const Transform* t) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> targetShift_);
+  }
+  uint64_t SlotsOf(const Transform* t) const;  // the slots posing t
   static constexpr size_t kSyncDepth = 32;
   const AnimatorController* readyFor_ = nullptr;
   std::shared_ptr<AnimatorController> held_;  // keeps readyFor_ alive

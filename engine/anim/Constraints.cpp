@@ -96,7 +96,8 @@ void PositionConstraint::Visit(FieldVisitor& v) {
 void PositionConstraint::Apply() {
   Transform* src = source.get();
   if (!constraintActive || !src || src == &transform()) return;
-  Animator::SyncPoseOf(*src);
+  // The object's own walk up poses its parent too.
+  if (src != transform().parent()) Animator::SyncPoseOf(*src);
   Animator::SyncPoseOf(transform());
   if (!ApplyNow()) {
     kept_.offset = translationOffset;
@@ -135,7 +136,8 @@ void RotationConstraint::Visit(FieldVisitor& v) {
 void RotationConstraint::Apply() {
   Transform* src = source.get();
   if (!constraintActive || !src || src == &transform()) return;
-  Animator::SyncPoseOf(*src);
+  // The object's own walk up poses its parent too.
+  if (src != transform().parent()) Animator::SyncPoseOf(*src);
   Animator::SyncPoseOf(transform());
   if (!ApplyNow()) {
     kept_.offset = rotationOffset;

@@ -31,6 +31,7 @@ Vec3 CoinBehaviour::FollowTarget() const {
 }
 
 void CoinBehaviour::CharacterCollect(CharacterBehaviour& character) {
+  SetUpdates(true);  // on its way to the racer from this frame on
   collectTarget = &character;
   stateSubscription_ = character.OnChangeBehaviour.Subscribe(this, &CoinBehaviour::CheckCharacterBehaviour);
   characterOffset = transform().position() - FollowTarget();
@@ -45,11 +46,17 @@ void CoinBehaviour::Update() {
   const float dt = Time::deltaTime();
   // The spin is only seen: a run that draws nothing (the simulator's races)
   // leaves the mesh still.
-  if (MeshRenderer* m = mesh.get(); m && RenderSystem::effectsStepped()) {
+  const bool seen = RenderSystem::effectsStepped();
+  if (MeshRenderer* m = mesh.get(); m && seen) {
     Transform& t = m->transform();
     t.SetLocalRotation(t.localRotation() * glm::angleAxis(glm::radians(rotateSpeed * dt), Vec3(0, 1, 0)));
   }
-  if (!hasCollected || registered_) return;
+  if (!hasCollected || registered_) {
+    // Unseen and waiting (or done): nothing to do each frame until a racer
+    // touches it, which turns its updates back on.
+    if (!seen) SetUpdates(false);
+    return;
+  }
   CharacterBehaviour* target = collectTarget.get();
   if (!target) return;  // its racer is gone: the coin stays where it is
   const float t = std::clamp(characterFollowSpeed * dt, 0.0f, 1.0f);

@@ -1,7 +1,10 @@
 #pragma once
 // A coin trailing a boost ring. It spins; the racer that touches it draws it
 // to its hips, and it is credited to that racer when it arrives (or at once
-// when the racer crashes or finishes first).
+// when the racer crashes or finishes first). In a run that draws nothing a
+// coin nobody has touched is passed by each frame (its updates are off until
+// a racer collects it); a run that starts drawing later leaves such coins
+// still until then.
 #include <cstdint>
 
 #include "engine/core/Event.h"

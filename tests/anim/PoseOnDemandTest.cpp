@@ -189,5 +189,32 @@ TEST_F(PoseOnDemandTest, AConstraintFollowsTheBoneAsPosedEveryStep) {
   }
 }
 
+
+// A constraint whose source is its own object's parent, a bone the animator
+// poses: the object's own walk up poses the parent it reads.
+TEST_F(PoseOnDemandTest, AConstraintOnItsParentBoneFollowsItAsPosedEveryStep) {
+  std::mt19937 rng(11);
+  GameObject* riders[2];
+  for (int i = 0; i < 2; ++i) {
+    Transform* spine = bones[i].at("Hips/Spine");
+    riders[i] = scene.CreateObject("Rider", spine);
+    auto* p = riders[i]->AddComponent<PositionConstraint>();
+    p->source = spine;
+    p->translationOffset = {0.0f, 0.5f, 0.25f};
+    auto* r = riders[i]->AddComponent<RotationConstraint>();
+    r->source = spine;
+    r->rotationOffset = {10.0f, 0.0f, 5.0f};
+  }
+  for (int frame = 0; frame < 600; ++frame) {
+    Step(rng);
+    for (GameObject* g : riders) {
+      g->GetComponent<PositionConstraint>()->Apply();
+      g->GetComponent<RotationConstraint>()->Apply();
+    }
+    ASSERT_EQ(riders[0]->transform().position(), riders[1]->transform().position()) << frame;
+    ASSERT_EQ(riders[0]->transform().rotation(), riders[1]->transform().rotation()) << frame;
+  }
+}
+
 }  // namespace
 }  // namespace updraft

@@ -154,6 +154,42 @@ TEST_F(Collectables, ACoinFliesToTheHipsAndIsCreditedOnArrival) {
   EXPECT_TRUE(scene->FindObjectsOfType<CoinBehaviour>().empty()) << "credited coins are gone";
 }
 
+// In a run that draws nothing an untouched coin is passed by each frame, and
+// one touched is updated again from that frame on: it flies in and is paid
+// on the same frames as in a drawn run.
+TEST_F(Collectables, AnUntouchedCoinIsPassedByUnseenAndFliesInAsSeenOnceTouched) {
+  GameObject* hips = scene->CreateObject("Hips", &Racer(0).transform());
+  hips->transform().SetLocalPosition({0, 1, 0});
+  auto* body = Racer(0).gameObject().AddComponent<CharacterRagdoll>();
+  body->bodyHips = &hips->transform();
+  Racer(0).characterBody = body;
+  std::vector<Vec3> path[2];
+  int paidAt[2] = {-1, -1};
+  for (int run = 0; run < 2; ++run) {
+    const bool drawn = run == 0;
+    SCOPED_TRACE(drawn ? "drawn" : "unseen");
+    RenderSystem::SetEffectsStepped(drawn);
+    Racer(0).coinsCount = 0;
+    Racer(0).transform().SetPosition({0, 30, 0});
+    Ref<CoinBehaviour> coin = MakeCoin({7, 33, 0}, 2);
+    Tick(3);
+    EXPECT_EQ(coin->updates(), drawn) << "waiting";
+    coin->OnTriggerEnter(ColliderOf(0));
+    EXPECT_TRUE(coin->updates()) << "touched";
+    for (int frame = 0; frame < 120 && paidAt[run] < 0; ++frame) {
+      Racer(0).transform().SetPosition(Racer(0).transform().position() + Vec3(0.2f, 0, 0));
+      Tick();
+      if (Racer(0).Coins() == 2) paidAt[run] = frame;
+      else path[run].push_back(coin->transform().position());
+    }
+    Tick();
+  }
+  RenderSystem::SetEffectsStepped(true);
+  EXPECT_GT(paidAt[0], 3);
+  EXPECT_EQ(paidAt[1], paidAt[0]);
+  EXPECT_EQ(path[1], path[0]);
+}
+
 TEST_F(Collectables, ACoinInFlightIsCreditedWhenItsRacerCrashesOrFinishes) {
   struct Case {
     CharacterState state;
