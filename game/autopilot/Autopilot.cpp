@@ -167,25 +167,29 @@ bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const 
   }
   const Vec3 centre = p + Vec3(35, 0, 0);
   constexpr float kRadius = 36.0f;
-  std::vector<std::pair<uint64_t, Vec3>> seen;  // serial, ring position
+  // The look names the rings it finds in creation order and the nearest in
+  // x wins, the first found of equal x: so the first, in (x, serial) order,
+  // of the colliders on the line ahead that the look would find is the one.
+  using Candidate = AheadCandidate;
+  std::vector<Candidate>& ahead = ahead_;
+  ahead.clear();
   for (const RingColliders& entry : rings_) {
     const BoostRingBehaviour* r = entry.ring.get();
     if (!r) continue;
     const Vec3 q = r->transform().position();
-    if (std::fabs(q.z - p.z) > 3.0f || q.x < p.x + 4.0f) continue;
-    for (const auto& [ref, serial] : entry.colliders) {
-      const Collider* c = ref.get();
-      if (!c || !c->isTrigger() || !world.OverlapSphereHas(*c, centre, kRadius)) continue;
-      seen.emplace_back(serial, q);
+    // (A ring or racer at no number is found by no look.)
+    if (std::fabs(q.z - p.z) > 3.0f || !(q.x >= p.x + 4.0f)) continue;
+    for (const auto& [ref, serial] : entry.colliders)
+      if (const Collider* c = ref.get(); c && c->isTrigger()) ahead.push_back({q.x, serial, c, q});
+  }
+  std::sort(ahead.begin(), ahead.end(),
+            [](const Candidate& a, const Candidate& b) { return a.x != b.x ? a.x < b.x : a.serial < b.serial; });
+  for (const Candidate& c : ahead)
+    if (world.OverlapSphereHas(*c.collider, centre, kRadius)) {
+      ring = c.at;
+      return true;
     }
-  }
-  std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  bool found = false;
-  for (const auto& [serial, q] : seen) {
-    if (!found || q.x < ring.x) ring = q;
-    found = true;
-  }
-  return found;
+  return false;
 }
 
 float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, float lookAhead,
