@@ -249,13 +249,16 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
 }
 
 float AimAutopilot::WantedHeight(const CharacterBehaviour& racer) const {
+  return WantedHeight(racer, LookAtAirstrip(racer));
+}
+
+float AimAutopilot::WantedHeight(const CharacterBehaviour& racer, const Approach& strip) const {
   const Vec3 p = racer.transform().position();
   const float speed = std::max(8.0f, glm::length(racer.velocity));
   const float lookAhead = speed * 1.0f;
   float wanted = startHeight_ + manner_.cruiseHeight;
   Vec3 ring;
   if (racer.behaviourState == CharacterState::Flying && RingAhead(racer, ring) && ring.x - p.x < 70.0f) wanted = ring.y;
-  const Approach strip = LookAtAirstrip(racer);
   if (strip.seen) {
     // The final approach: a straight slope down onto the chosen touchdown
     // point, aimed a little into the ground so the racer does not flatten
@@ -270,11 +273,11 @@ float AimAutopilot::WantedHeight(const CharacterBehaviour& racer) const {
 float AimAutopilot::WantedPitch(const CharacterBehaviour& racer) const {
   const Vec3 p = racer.transform().position();
   const float lookAhead = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
-  float pitch = std::atan2(WantedHeight(racer) - p.y, lookAhead) / kDeg;
+  const Approach strip = LookAtAirstrip(racer);
+  float pitch = std::atan2(WantedHeight(racer, strip) - p.y, lookAhead) / kDeg;
   pitch = std::clamp(pitch, -40.0f, 32.0f);
   // Close to the strip, no steep dive and no flare: touch down nose level
   // or a little down.
-  const Approach strip = LookAtAirstrip(racer);
   if (strip.seen && p.x > strip.entry - 30.0f && p.y - strip.surface < 8.0f) pitch = std::clamp(pitch, -18.0f, 4.0f);
   return pitch;
 }

@@ -108,6 +108,7 @@ class AimAutopilot : public Autopilot {
     float entry = 0.0f;      // x of the strip's entry
   };
   Approach LookAtAirstrip(const CharacterBehaviour& racer) const;
+  float WantedHeight(const CharacterBehaviour& racer, const Approach& strip) const;
   // The nearest boost ring ahead on the racer's own line, if one is in view.
   bool RingAhead(const CharacterBehaviour& racer, Vec3& ring) const;
   // A height near `wanted` whose straight path from the racer is clear of
