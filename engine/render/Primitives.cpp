@@ -180,6 +180,14 @@ constexpr const char* kNames[] = {"Cube", "Sphere", "Cylinder", "Cone", "Capsule
 // pixels across strays d/2 (1 - cos(180/n)) pixels inside it: 16 and 12
 // sides differ by half a pixel at 64 across, 16 and 8 by under a pixel at
 // 32; below 10 pixels 8 sides are a pixel-sized blob, below 4 a square is.
+// The renderer measures a mesh by its box's diagonal on screen, which for a
+// ball is sqrt(3) times the ball across and for the ring 1.43 times the ring:
+// the smallest lods, where a shape is a blob of a few dozen pixels, are set
+// by the shape's own size instead (8 sides stray under half a pixel below
+// 13 pixels across, 4 below 3.4), so the many small coins and rings far off
+// are not drawn with more triangles than they have pixels.
+constexpr float kBallOfBox = 1.7320508f;  // a ball's box's diagonal over the ball across
+constexpr float kRingOfBox = 1.433f;      // the ring's box's diagonal over the ring across (0.65 by 0.15)
 void AddLods(Mesh& m, PrimitiveType type) {
   auto lod = [&](float belowPixels, auto build) {
     auto l = std::make_shared<Mesh>();
@@ -194,8 +202,8 @@ void AddLods(Mesh& m, PrimitiveType type) {
     case PrimitiveType::Sphere:
       lod(64, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 12, 8); });
       lod(32, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 6); });
-      lod(10, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 4); });
-      lod(4, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 4, 4); });
+      lod(13 * kBallOfBox, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 8, 4); });
+      lod(3.4f * kBallOfBox, [](Mesh& l) { Sphere(l, 0.5f, 0, 0, 4, 4); });
       break;
     case PrimitiveType::Capsule:
       lod(64, [](Mesh& l) { Sphere(l, 0.5f, 0.5f, -0.5f, 12, 8); });
@@ -211,8 +219,9 @@ void AddLods(Mesh& m, PrimitiveType type) {
       lod(4, [](Mesh& l) { Cone(l, 4); });
       break;
     case PrimitiveType::Torus:
+      lod(52 * kRingOfBox, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 16, 8); });
       lod(32, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 12, 8); });
-      lod(10, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 8, 4); });
+      lod(13 * kRingOfBox, [](Mesh& l) { Torus(l, 0.5f, 0.15f, 8, 4); });
       break;
     case PrimitiveType::Plane: {
       // Its ten cells a side are there for the fog alone (Mesh::coarse).

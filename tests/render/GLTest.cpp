@@ -193,21 +193,34 @@ TEST_F(GL, RepeatedMeshAndMaterialDrawInstancedAndHiddenObjectsAreCulled) {
 
 TEST_F(GL, FarRoundMeshesDrawTheirCoarserLods) {
   Crowd c(0, 0);
-  auto sphere = Primitives::Get("Sphere");
-  GameObject* go = c.s.CreateObject("Ball");
-  go->AddComponent<MeshFilter>()->SetMesh(sphere);
-  go->AddComponent<MeshRenderer>()->SetSharedMaterial(c.red);
-  // A 1 m ball spans about 1440 / distance pixels across the 960-pixel-high view.
+  auto sphere = Primitives::Get("Sphere"), ring = Primitives::Get("Torus");
   ASSERT_EQ(sphere->lods.size(), 4u);
-  const std::pair<float, size_t> cases[] = {{3, sphere->triangleCount()},
-                                            {30, sphere->lods[0].mesh->triangleCount()},
-                                            {100, sphere->lods[1].mesh->triangleCount()},
-                                            {250, sphere->lods[2].mesh->triangleCount()},
-                                            {450, sphere->lods[3].mesh->triangleCount()}};
-  for (auto [distance, triangles] : cases) {
-    go->transform().SetPosition(Vec3(0, 0, distance));
+  ASSERT_EQ(ring->lods.size(), 3u);
+  GameObject* go = c.s.CreateObject("Ball");
+  go->AddComponent<MeshFilter>();
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(c.red);
+  // The view is 960 pixels high: a 1 m ball's box spans about 1440 / distance
+  // pixels corner to corner, the 1.3 m ring's about 1550 / distance.
+  struct Case {
+    std::shared_ptr<Mesh> mesh;
+    float distance;
+    size_t triangles;
+  };
+  const Case cases[] = {{sphere, 3, sphere->triangleCount()},
+                        {sphere, 30, sphere->lods[0].mesh->triangleCount()},
+                        {sphere, 60, sphere->lods[1].mesh->triangleCount()},
+                        {sphere, 100, sphere->lods[2].mesh->triangleCount()},
+                        {sphere, 450, sphere->lods[3].mesh->triangleCount()},
+                        {ring, 10, ring->triangleCount()},
+                        {ring, 30, ring->lods[0].mesh->triangleCount()},
+                        {ring, 60, ring->lods[1].mesh->triangleCount()},
+                        {ring, 150, ring->lods[2].mesh->triangleCount()}};
+  for (const Case& k : cases) {
+    go->GetComponent<MeshFilter>()->SetMesh(k.mesh);
+    go->transform().SetPosition(Vec3(0, 0, k.distance));
     Frame(c.s);
-    EXPECT_EQ(c.s.GetSystem<RenderSystem>()->stats().triangles, static_cast<int>(triangles)) << distance << " m";
+    EXPECT_EQ(c.s.GetSystem<RenderSystem>()->stats().triangles, static_cast<int>(k.triangles))
+        << k.mesh->name << " at " << k.distance << " m";
   }
 }
 
