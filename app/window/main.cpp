@@ -40,6 +40,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UISystem.h"
 #include "app/window/RaceWindow.h"
 #ifdef __EMSCRIPTEN__
@@ -230,10 +231,11 @@ int main(int argc, char** argv) {
   }
   game::PrepareGameRuntime();
 
-  // The scene's file, the asset files a start reads and the model files are
-  // read on other threads while the window opens.
+  // The scene's file, the asset files a start reads, the model files and the
+  // fonts are read on other threads while the window opens.
   Resources::PrefetchDocuments(StartDocuments(path));
   MeshLibrary::PrefetchModels("Meshes");
+  Font::PrefetchFiles("Fonts");
   std::string error;
   auto window = Window::Create(o.window, &error);
   if (!window) {
@@ -309,6 +311,7 @@ int main(int argc, char** argv) {
     if (!worldFirst && !droppedReads) {
       droppedReads = true;
       Resources::DropPrefetched();
+      Font::DropPrefetched();
     }
     if (o.stats) {
       double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

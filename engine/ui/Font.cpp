@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/ReadAhead.h"
 #include "engine/io/Resources.h"
 #include "engine/ui/Text.h"
 
@@ -28,7 +29,24 @@ DefaultFontState& DefaultState() {
   static DefaultFontState s;
   return s;
 }
-StaticReset reset_([] { DefaultState() = {}; });
+// Font files read on another thread (PrefetchFiles), by full path.
+struct FontRead {
+  std::shared_ptr<Font> font;
+  std::vector<std::string> problems;  // logged on the thread that asks for it
+};
+ReadAhead<FontRead>& Prefetched() {
+  static ReadAhead<FontRead> r;
+  return r;
+}
+StaticReset reset_([] {
+  Prefetched().Drop();
+  DefaultState() = {};
+});
+
+void Problem(std::vector<std::string>* problems, std::string line) {
+  if (problems) problems->push_back(std::move(line));
+  else Log::Error("{}", line);
+}
 
 bool ReadBytes(const std::string& file, std::vector<uint8_t>& out) {
   std::ifstream in(file, std::ios::binary);
@@ -102,14 +120,14 @@ bool Font::WriteFields(const std::string& file, const std::vector<uint32_t>& cod
   return WriteFileAtomically(file, text);
 }
 
-bool Font::ReadFields(const std::string& file) {
+bool Font::ReadFields(const std::string& file, std::vector<std::string>* problems) {
   std::vector<uint8_t> bytes;
   if (!ReadBytes(file, bytes)) {
-    Log::Error("font \"{}\": cannot read {}; its glyphs are worked out as they are needed", name_, file);
+    Problem(problems, fmt::format("font \"{}\": cannot read {}; its glyphs are worked out as they are needed", name_, file));
     return false;
   }
   auto reject = [&](const char* why) {
-    Log::Error("font \"{}\": {} {}; its glyphs are worked out as they are needed", name_, file, why);
+    Problem(problems, fmt::format("font \"{}\": {} {}; its glyphs are worked out as they are needed", name_, file, why));
     return false;
   };
   FieldsHeader h{};
@@ -144,29 +162,65 @@ bool Font::ReadFields(const std::string& file) {
   return true;
 }
 
-std::shared_ptr<Font> Font::FromFile(const std::string& fullPath, const std::string& path) {
+std::shared_ptr<Font> Font::FromFile(const std::string& fullPath, const std::string& path,
+                                     std::vector<std::string>* problems) {
+  if (!problems) {
+    if (auto read = Prefetched().Take(fullPath)) {
+      // Read under the same name as asked: as a read here would have made it.
+      if (!read->font || read->font->name() == path) {
+        for (const std::string& p : read->problems) Log::Error("{}", p);
+        return std::move(read->font);
+      }
+    }
+  }
   std::vector<uint8_t> bytes;
   if (!ReadBytes(fullPath, bytes)) {
-    Log::Error("{}: cannot read font", fullPath);
+    Problem(problems, fmt::format("{}: cannot read font", fullPath));
     return nullptr;
   }
-  auto font = FromBytes(std::move(bytes), path);
+  auto font = FromBytes(std::move(bytes), path, problems);
   const std::string ext = kFileExtension;
   if (font && fullPath.size() > ext.size() && fullPath.compare(fullPath.size() - ext.size(), ext.size(), ext) == 0) {
     const std::string fields = fullPath.substr(0, fullPath.size() - ext.size()) + kFieldsExtension;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(fields, ec)) font->ReadFields(fields);
+    if (std::filesystem::is_regular_file(fields, ec)) font->ReadFields(fields, problems);
   }
   return font;
 }
 
-std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+void Font::PrefetchFiles(const std::string& directory) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  (void)directory;
+#else
+  std::vector<std::string> files, paths;
+  for (const std::string& name : Resources::List(directory, kFileExtension)) {
+    std::string path = directory.empty() ? name : directory + "/" + name;
+    std::string full = Resources::FullPath(path, kFileExtension);
+    if (Prefetched().Has(full)) continue;
+    files.push_back(std::move(full));
+    paths.push_back(std::move(path));
+  }
+  if (files.empty()) return;
+  // One thread for them all (a game has a font or two). No thread to be
+  // had: FromFile reads them itself.
+  std::unordered_map<std::string, std::string> names;
+  for (size_t i = 0; i < files.size(); ++i) names[files[i]] = paths[i];
+  Prefetched().Start(std::move(files), [names = std::move(names)](const std::string& full, FontRead& r) {
+    r.font = FromFile(full, names.at(full), &r.problems);
+  });
+#endif
+}
+
+void Font::DropPrefetched() { Prefetched().Drop(); }
+
+std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, const std::string& name,
+                                      std::vector<std::string>* problems) {
   auto f = std::make_shared<Font>();
   f->name_ = name;
   f->bytesHash_ = Fnv1a(bytes);
   f->fontBytes_ = static_cast<uint32_t>(bytes.size());
   if (!f->face_.Init(std::move(bytes))) {
-    Log::Error("font \"{}\" is not a TrueType font that can be read", name);
+    Problem(problems, fmt::format("font \"{}\" is not a TrueType font that can be read", name));
     return nullptr;
   }
   f->scale_ = f->face_.ScaleForEm(kBaseSize);

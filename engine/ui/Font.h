@@ -37,8 +37,18 @@ class Font {
   static constexpr int kAtlasSize = 1024;
   static constexpr const char* kFieldsExtension = ".fields";
 
-  static std::shared_ptr<Font> FromFile(const std::string& fullPath, const std::string& path);
-  static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
+  // With `problems`, what goes wrong is added there instead of logged.
+  static std::shared_ptr<Font> FromFile(const std::string& fullPath, const std::string& path,
+                                        std::vector<std::string>* problems = nullptr);
+  static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, const std::string& name,
+                                         std::vector<std::string>* problems = nullptr);
+  // Reads every font file in the assets folder `directory` on another thread
+  // (the start-up does while the window opens); FromFile then takes a file's
+  // font from there, waiting for it if need be, and logs its problems on the
+  // asking thread, as reading it there would. Without threads (the browser
+  // build) nothing is read ahead. DropPrefetched forgets what was not taken.
+  static void PrefetchFiles(const std::string& directory);
+  static void DropPrefetched();
   // The game's face: "Fonts/Comfortaa-Bold", else the system's copy of it.
   // Null (logged once) when neither can be read.
   static std::shared_ptr<Font> Default();
@@ -67,7 +77,7 @@ class Font {
   // and false (logged, nothing taken) when it is damaged or made from other
   // font bytes or settings. FromFile reads the one beside the font file.
   bool WriteFields(const std::string& file, const std::vector<uint32_t>& codepoints) const;
-  bool ReadFields(const std::string& file);
+  bool ReadFields(const std::string& file, std::vector<std::string>* problems = nullptr);
   // Glyphs whose fields were worked out ahead.
   size_t readyFields() const { return ready_.size(); }
 

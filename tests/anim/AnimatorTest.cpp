@@ -219,6 +219,22 @@ TEST_F(AnimatorTest, AClipAtRestKeepsPuttingItsValuesBack) {
   }
 }
 
+TEST_F(AnimatorTest, AtRestTheLastTrackIntoAValueWinsAsWhilePlaying) {
+  GameObject* bone = scene.CreateObject("Bone", &go->transform());
+  animator->SetController(Controller(R"({"states": [{"name": "Held", "clip": {"length": 0.5, "tracks": [
+      {"path": "Bone", "property": "localScale", "keys": [{"t": 0, "v": [2, 2, 2]}, {"t": 0.5, "v": [3, 3, 3]}]},
+      {"path": "Bone", "property": "localPosition", "keys": [{"t": 0, "v": [1, 0, 0]}]},
+      {"path": "Bone", "property": "localScale", "keys": [{"t": 0, "v": [4, 4, 4]}, {"t": 0.5, "v": [6, 6, 6]}]}]}}]})"));
+  const float steps[] = {0.25f, 0.5f, 0.5f};  // playing, then at its end twice
+  const float scales[] = {5.0f, 6.0f, 6.0f};
+  for (int i = 0; i < 3; ++i) {
+    bone->transform().SetLocalScale(Vec3(9.0f));
+    animator->Step(steps[i]);
+    EXPECT_FLOAT_EQ(bone->transform().localScale().x, scales[i]) << i;
+    EXPECT_FLOAT_EQ(bone->transform().localPosition().x, 1.0f) << i;
+  }
+}
+
 TEST_F(AnimatorTest, HookRunsOnEveryEntryOfItsStateWithItsAuthoredFields) {
   animator->SetController(Controller(R"({
     "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Entries", "type": "Int"},

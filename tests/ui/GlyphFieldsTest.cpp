@@ -130,5 +130,72 @@ TEST_F(GlyphFields, DamagedOrForeignFieldsAreLoggedAndLeftUnused) {
   }
 }
 
+// Fonts read ahead on another thread are the fonts a read on asking gives,
+// and what goes wrong with one is logged when it is asked for, on the asking
+// thread, line for line as a read then logs it.
+TEST_F(GlyphFields, FontsReadAheadAreTheFontsReadWhenAsked) {
+  const std::string oldRoot = Resources::Root();
+  fs::create_directories(dir / "Fonts");
+  auto copy = [&](const std::string& from, const char* to) { fs::copy_file(from, dir / "Fonts" / to); };
+  const std::string shipped = oldRoot + "/Fonts/";
+  copy(shipped + "Comfortaa-Bold.ttf", "Good.ttf");
+  copy(shipped + "Comfortaa-Bold.fields", "Good.fields");
+  copy(shipped + "Comfortaa-Bold.ttf", "Plain.ttf");
+  copy(shipped + "Comfortaa-Bold.ttf", "Stale.ttf");
+  copy(shipped + "Comfortaa-Regular.fields", "Stale.fields");
+  std::ofstream(dir / "Fonts" / "Broken.ttf") << "not a font at all";
+  Resources::SetRoot(dir.string());
+  struct Case {
+    const char* name;
+    const char* askedAs;  // the name FromFile is given
+    bool loads;
+    size_t readyFields;
+  };
+  const Case cases[] = {
+      {"Broken", "Fonts/Broken", false, 0},
+      {"Good", "Fonts/Good", true, 95},
+      {"Plain", "Fonts/Plain", true, 0},
+      {"Stale", "Fonts/Stale", true, 0},
+      {"Good", "Fonts/GoodByAnotherName", true, 95},
+  };
+  struct Seen {
+    std::vector<std::string> lines;
+    std::shared_ptr<Font> font;
+  };
+  auto ask = [&](const Case& c) {
+    Seen seen;
+    LogCapture log;
+    seen.font = Font::FromFile(Resources::FullPath(std::string("Fonts/") + c.name, ".ttf"), c.askedAs);
+    for (const LogLine& l : log.Lines()) seen.lines.push_back(l.text);
+    return seen;
+  };
+  std::vector<Seen> onAsking;
+  for (const Case& c : cases) onAsking.push_back(ask(c));
+  Font::PrefetchFiles("Fonts");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.askedAs);
+    const Seen ahead = ask(c);
+    EXPECT_EQ(ahead.lines, onAsking[i].lines);
+    ASSERT_EQ(ahead.font != nullptr, c.loads);
+    ASSERT_EQ(onAsking[i].font != nullptr, c.loads);
+    if (!c.loads) {
+      EXPECT_FALSE(ahead.lines.empty()) << "a broken font is logged";
+      continue;
+    }
+    EXPECT_EQ(ahead.font->name(), c.askedAs);
+    EXPECT_GE(ahead.font->readyFields(), c.readyFields);
+    EXPECT_EQ(ahead.font->readyFields(), onAsking[i].font->readyFields());
+    if (c.readyFields == 0) {
+      EXPECT_EQ(ahead.font->readyFields(), 0u);
+    }
+    ExpectSameAtlas(*ahead.font, *onAsking[i].font, kSample);
+  }
+  EXPECT_TRUE(onAsking[3].lines.size() == 1 && onAsking[3].lines[0].find("another font file") != std::string::npos)
+      << "the stale fields are logged";
+  Font::DropPrefetched();
+  Resources::SetRoot(oldRoot);
+}
+
 }  // namespace
 }  // namespace updraft
