@@ -30,7 +30,21 @@ Vec4 AnimationTrack::Sample(float time) const {
 float AnimationClip::LocalTime(float time) const {
   if (length <= 0.0f) return 0.0f;
   if (loop) {
-    float t = std::fmod(time, length);
+    float t;
+    if (time >= 0.0f && !std::signbit(time) && std::isfinite(length) && time < 536870912.0f * length) {
+      // The remainder worked out in doubles, to the bit what fmod gives: with
+      // fewer than 2^29 turns both the time and the turns' length are whole
+      // multiples of the length's last bit below 2^53 of them, so their
+      // difference is exact; a quotient rounded onto the next whole number
+      // is put right by one turn, also exactly.
+      const double x = time, y = length;
+      double r = x - std::floor(x / y) * y;
+      if (r < 0.0) r += y;
+      else if (r >= y) r -= y;
+      t = static_cast<float>(r);
+    } else {
+      t = std::fmod(time, length);
+    }
     return t < 0.0f ? t + length : t;
   }
   return std::clamp(time, 0.0f, length);

@@ -54,6 +54,7 @@ void Animator::EnsureReady() {
   current_ = next_ = -1;
   quietState_ = -1;
   timedStates_.clear();
+  atRest_.clear();
   if (!c) return;
   params_.resize(c->parameters.size());
   ResetParameters();
@@ -141,6 +142,7 @@ void Animator::Bind() {
   targetSlots_.clear();
   targetTable_.clear();
   stateSlots_.assign(readyFor_->states.size(), 0);
+  atRest_.assign(readyFor_->states.size(), {});
   floatSlots_ = 0;
   pending_ = 0;
   if (slots_.size() > kMaxDeferred) return;
@@ -508,6 +510,7 @@ void Animator::Write(Slot& s, const Vec4& v) {
 }
 
 void Animator::Apply() {
+  if (next_ < 0 && ApplyAtRest()) return;
   const float w = BlendWeight();
   SampleInto(current_, currentTime_, 1);
   if (next_ >= 0) SampleInto(next_, nextTime_, 2);
@@ -518,6 +521,46 @@ void Animator::Apply() {
     s.has = 0;
     Write(s, Blend(s.kind, a, b, w));
   }
+}
+
+// A state whose clip is at rest (every track a single key, no length, or
+// played to its end without looping) samples the same values at any later
+// time: they are sampled once and written again each step, as Apply would.
+bool Animator::ApplyAtRest() {
+  const size_t state = static_cast<size_t>(current_);
+  if (current_ < 0 || state >= atRest_.size()) return false;
+  AtRest& rest = atRest_[state];
+  if (rest.kind == AtRest::Kind::Unknown) {
+    const auto& clip = readyFor_->states[state].clip;
+    bool single = clip != nullptr;
+    if (clip)
+      for (const AnimationTrack& t : clip->tracks) single = single && t.keys.size() <= 1;
+    rest.kind = !clip ? AtRest::Kind::Never
+                : single || clip->length <= 0.0f ? AtRest::Kind::Always
+                : clip->loop                     ? AtRest::Kind::Never
+                                                 : AtRest::Kind::AtEnd;
+  }
+  if (rest.kind == AtRest::Kind::Never) return false;
+  const AnimationClip& clip = *readyFor_->states[state].clip;
+  if (rest.kind == AtRest::Kind::AtEnd && !(currentTime_ >= clip.length)) return false;
+  if (!rest.known) {
+    // The values Apply samples, the last track into a slot winning.
+    const float local = clip.LocalTime(currentTime_);
+    rest.values.clear();
+    const auto& map = trackSlots_[state];
+    for (size_t k = 0; k < clip.tracks.size(); ++k) {
+      const int si = map[k];
+      if (si < 0) continue;
+      const Vec4 v = clip.tracks[k].Sample(local);
+      auto same = std::find_if(rest.values.begin(), rest.values.end(), [&](const auto& e) { return e.first == si; });
+      if (same != rest.values.end()) same->second = v;
+      else rest.values.emplace_back(si, v);
+    }
+    std::sort(rest.values.begin(), rest.values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rest.known = true;
+  }
+  for (const auto& [si, v] : rest.values) Write(slots_[static_cast<size_t>(si)], v);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // (AnimationSystem), also headless.
 //
 // A state whose transitions wait on conditions alone (no exit time) is not
-// asked again while no parameter changes value: they would fail again.
+// asked again while no parameter changes value: they would fail again. A
+// clip at rest (single keys, no length, or played to its end) is sampled
+// once and its values written again each step.
 //
 // Disabling the component stops it where it is; enabling it again starts over
 // from the default state with default parameters unless keepStateOnDisable.
@@ -129,6 +131,7 @@ class Animator : public Component {
   }
   Vec4 ReadCurrent(const Slot& s) const;
   void Apply();
+  bool ApplyAtRest();  // false: not at rest, nothing written
   // Where a step leaves the pose: the states and times sampled, the blend weight.
   struct Pose {
     int current = -1;
@@ -190,6 +193,13 @@ class Animator : public Component {
   uint64_t quietParams_ = 0;
   int quietState_ = -1;
   std::vector<uint8_t> timedStates_;
+  // Per state, whether its clip comes to rest and the values it rests at.
+  struct AtRest {
+    enum class Kind : uint8_t { Unknown, Never, Always, AtEnd } kind = Kind::Unknown;
+    bool known = false;
+    std::vector<std::pair<int, Vec4>> values;  // slot, value, by slot
+  };
+  std::vector<AtRest> atRest_;
 };
 
 }  // namespace updraft

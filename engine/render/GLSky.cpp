@@ -30,7 +30,12 @@ void GLRenderer::ClearAndDrawSky(const Camera& cam, RenderStats& stats) {
     if (FlatBelowHorizon(*sky, flat)) bg = flat;
   }
   glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The window's frame has a stencil beside its depth (nothing draws with
+  // it). Cleared together, a software rasteriser fills whole depth-stencil
+  // words; the depth alone, it keeps each pixel's stencil bits, which cost
+  // some 3% of a flight frame's rasterising.
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (DrawSky(viewProj_)) ++stats.drawCalls;
 }
 

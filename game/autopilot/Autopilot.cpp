@@ -167,25 +167,29 @@ bool AimAutopilot::RingAhead(const CharacterBehaviour& racer, Vec3& ring) const 
   }
   const Vec3 centre = p + Vec3(35, 0, 0);
   constexpr float kRadius = 36.0f;
-  std::vector<std::pair<uint64_t, Vec3>> seen;  // serial, ring position
+  // The look names the rings it finds in creation order and the nearest in
+  // x wins, the first found of equal x: so the first, in (x, serial) order,
+  // of the colliders on the line ahead that the look would find is the one.
+  using Candidate = AheadCandidate;
+  std::vector<Candidate>& ahead = ahead_;
+  ahead.clear();
   for (const RingColliders& entry : rings_) {
     const BoostRingBehaviour* r = entry.ring.get();
     if (!r) continue;
     const Vec3 q = r->transform().position();
-    if (std::fabs(q.z - p.z) > 3.0f || q.x < p.x + 4.0f) continue;
-    for (const auto& [ref, serial] : entry.colliders) {
-      const Collider* c = ref.get();
-      if (!c || !c->isTrigger() || !world.OverlapSphereHas(*c, centre, kRadius)) continue;
-      seen.emplace_back(serial, q);
+    // (A ring or racer at no number is found by no look.)
+    if (std::fabs(q.z - p.z) > 3.0f || !(q.x >= p.x + 4.0f)) continue;
+    for (const auto& [ref, serial] : entry.colliders)
+      if (const Collider* c = ref.get(); c && c->isTrigger()) ahead.push_back({q.x, serial, c, q});
+  }
+  std::sort(ahead.begin(), ahead.end(),
+            [](const Candidate& a, const Candidate& b) { return a.x != b.x ? a.x < b.x : a.serial < b.serial; });
+  for (const Candidate& c : ahead)
+    if (world.OverlapSphereHas(*c.collider, centre, kRadius)) {
+      ring = c.at;
+      return true;
     }
-  }
-  std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  bool found = false;
-  for (const auto& [serial, q] : seen) {
-    if (!found || q.x < ring.x) ring = q;
-    found = true;
-  }
-  return found;
+  return false;
 }
 
 float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, float lookAhead,
@@ -245,13 +249,16 @@ float AimAutopilot::ClearHeight(const CharacterBehaviour& racer, float wanted, f
 }
 
 float AimAutopilot::WantedHeight(const CharacterBehaviour& racer) const {
+  return WantedHeight(racer, LookAtAirstrip(racer));
+}
+
+float AimAutopilot::WantedHeight(const CharacterBehaviour& racer, const Approach& strip) const {
   const Vec3 p = racer.transform().position();
   const float speed = std::max(8.0f, glm::length(racer.velocity));
   const float lookAhead = speed * 1.0f;
   float wanted = startHeight_ + manner_.cruiseHeight;
   Vec3 ring;
   if (racer.behaviourState == CharacterState::Flying && RingAhead(racer, ring) && ring.x - p.x < 70.0f) wanted = ring.y;
-  const Approach strip = LookAtAirstrip(racer);
   if (strip.seen) {
     // The final approach: a straight slope down onto the chosen touchdown
     // point, aimed a little into the ground so the racer does not flatten
@@ -266,11 +273,11 @@ float AimAutopilot::WantedHeight(const CharacterBehaviour& racer) const {
 float AimAutopilot::WantedPitch(const CharacterBehaviour& racer) const {
   const Vec3 p = racer.transform().position();
   const float lookAhead = std::max(8.0f, glm::length(racer.velocity) * 1.0f);
-  float pitch = std::atan2(WantedHeight(racer) - p.y, lookAhead) / kDeg;
+  const Approach strip = LookAtAirstrip(racer);
+  float pitch = std::atan2(WantedHeight(racer, strip) - p.y, lookAhead) / kDeg;
   pitch = std::clamp(pitch, -40.0f, 32.0f);
   // Close to the strip, no steep dive and no flare: touch down nose level
   // or a little down.
-  const Approach strip = LookAtAirstrip(racer);
   if (strip.seen && p.x > strip.entry - 30.0f && p.y - strip.surface < 8.0f) pitch = std::clamp(pitch, -18.0f, 4.0f);
   return pitch;
 }

@@ -108,6 +108,7 @@ class AimAutopilot : public Autopilot {
     float entry = 0.0f;      // x of the strip's entry
   };
   Approach LookAtAirstrip(const CharacterBehaviour& racer) const;
+  float WantedHeight(const CharacterBehaviour& racer, const Approach& strip) const;
   // The nearest boost ring ahead on the racer's own line, if one is in view.
   bool RingAhead(const CharacterBehaviour& racer, Vec3& ring) const;
   // A height near `wanted` whose straight path from the racer is clear of
@@ -132,6 +133,14 @@ class AimAutopilot : public Autopilot {
   // serial: the look-up up the parents is dear and a ring's hierarchy does
   // not change while a race is on.
   mutable std::unordered_map<uint64_t, const BoostRingBehaviour*> ringOf_;
+  // The ring colliders on the line ahead at a look (kept for their room).
+  struct AheadCandidate {
+    float x;
+    uint64_t serial;
+    const Collider* collider;
+    Vec3 at;
+  };
+  mutable std::vector<AheadCandidate> ahead_;
   // What counts as solid, looked up by layer name at the race's first look.
   mutable LayerMask solid_ = 0;
   mutable bool solidKnown_ = false;

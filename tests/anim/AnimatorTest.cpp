@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+#include <random>
+#include <limits>
+#include <cstring>
+#include <cmath>
 
 #include "engine/anim/Anim.h"
 #include "engine/core/Log.h"
@@ -219,6 +224,22 @@ TEST_F(AnimatorTest, AClipAtRestKeepsPuttingItsValuesBack) {
   }
 }
 
+TEST_F(AnimatorTest, AtRestTheLastTrackIntoAValueWinsAsWhilePlaying) {
+  GameObject* bone = scene.CreateObject("Bone", &go->transform());
+  animator->SetController(Controller(R"({"states": [{"name": "Held", "clip": {"length": 0.5, "tracks": [
+      {"path": "Bone", "property": "localScale", "keys": [{"t": 0, "v": [2, 2, 2]}, {"t": 0.5, "v": [3, 3, 3]}]},
+      {"path": "Bone", "property": "localPosition", "keys": [{"t": 0, "v": [1, 0, 0]}]},
+      {"path": "Bone", "property": "localScale", "keys": [{"t": 0, "v": [4, 4, 4]}, {"t": 0.5, "v": [6, 6, 6]}]}]}}]})"));
+  const float steps[] = {0.25f, 0.5f, 0.5f};  // playing, then at its end twice
+  const float scales[] = {5.0f, 6.0f, 6.0f};
+  for (int i = 0; i < 3; ++i) {
+    bone->transform().SetLocalScale(Vec3(9.0f));
+    animator->Step(steps[i]);
+    EXPECT_FLOAT_EQ(bone->transform().localScale().x, scales[i]) << i;
+    EXPECT_FLOAT_EQ(bone->transform().localPosition().x, 1.0f) << i;
+  }
+}
+
 TEST_F(AnimatorTest, HookRunsOnEveryEntryOfItsStateWithItsAuthoredFields) {
   animator->SetController(Controller(R"({
     "parameters": [{"name": "Running", "type": "Bool"}, {"name": "Entries", "type": "Int"},
@@ -363,6 +384,48 @@ TEST_F(AnimatorTest, MissingBoneIsLoggedAndTheRestStillAnimates) {
   animator->Step(0.1f);
   EXPECT_TRUE(log.ContainsError("\"Tail\""));
   EXPECT_FLOAT_EQ(go->transform().localScale().y, 3.0f);
+}
+
+
+// A looping clip's time wraps to exactly the remainder fmod gives, sign of
+// zero included, at and around whole turns, for small and odd lengths, and
+// for times it leaves to fmod (negative, huge, not finite).
+TEST(AnimationClipTime, ALoopingClipWrapsItsTimeToTheBitAsTheRemainder) {
+  auto reference = [](float time, float length) {
+    float t = std::fmod(time, length);
+    return t < 0.0f ? t + length : t;
+  };
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  std::mt19937 rng(20);
+  std::uniform_real_distribution<float> lengths(0.01f, 12.0f), times(0.0f, 2000.0f), unit(0.0f, 1.0f);
+  std::vector<std::pair<float, float>> cases = {
+      {0.0f, 1.0f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {0.3f, 0.1f}, {0.7f, 0.1f}, {1.0f, 1.0f / 3.0f}, {1e-30f, 0.25f},
+      {-0.5f, 1.0f}, {-0.0f, 1.0f}, {3e9f, 0.5f}, {std::numeric_limits<float>::infinity(), 1.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {5.0f, std::numeric_limits<float>::infinity()},
+      {7.0f, 1e-40f}, {123.456f, 3e38f}};
+  for (int i = 0; i < 200000; ++i) {
+    const float length = lengths(rng);
+    float time = times(rng);
+    if (i % 4 == 1) time = length * static_cast<float>(static_cast<int>(unit(rng) * 500.0f));  // on a turn
+    if (i % 4 == 2) time = std::nextafter(length * static_cast<float>(1 + static_cast<int>(unit(rng) * 500.0f)), 0.0f);
+    if (i % 4 == 3) time = std::nextafter(length * static_cast<float>(static_cast<int>(unit(rng) * 500.0f)), 1e9f);
+    cases.emplace_back(time, length);
+  }
+  AnimationClip clip;
+  clip.loop = true;
+  int wrong = 0;
+  for (const auto& [time, length] : cases) {
+    clip.length = length;
+    const float want = reference(time, length), got = clip.LocalTime(time);
+    if (bits(want) != bits(got) && !(std::isnan(want) && std::isnan(got))) {
+      if (++wrong <= 5) ADD_FAILURE() << "time " << time << " length " << length << ": " << got << " not " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -107,6 +107,18 @@ TEST_F(AimPilotRings, TheNearestRingAheadOnTheLineSetsTheHeight) {
   EXPECT_EQ(Wanted(), pilot.manner().cruiseHeight);
 }
 
+TEST_F(AimPilotRings, ANearerRingTheLookDoesNotFindLeavesTheNextOne) {
+  FlyTo({0, 20, 0});
+  Ring({20, 26, 0}, {0, 0, 60});  // its trigger hangs far off the line, out of the look
+  Ring({45, 14, 0}, {0, 0, 0.5f});
+  BoostRingBehaviour* same = Ring({45, 18, 0.2f});  // same x, made later
+  EXPECT_EQ(Wanted(), 14.0f);
+  same->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_EQ(Wanted(), 14.0f);
+  Ring({30, 11, 0}, {0, 0, -1});  // a nearer one, found
+  EXPECT_EQ(Wanted(), 11.0f);
+}
+
 TEST_F(AimPilotRings, ARingWhoseTriggerIsSwitchedOffIsNotSeen) {
   FlyTo({0, 20, 0});
   BoostRingBehaviour* ring = Ring({30, 25, 0});
