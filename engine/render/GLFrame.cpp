@@ -15,14 +15,11 @@ void GLRenderer::Draw(Scene& scene, RenderSystem& sys, RenderStats& stats) {
   BeginFrame(stats);
   if (Camera* cam = sys.ViewCamera(scene); cam && !sys.worldShown()) {
     // Only the backdrop: nothing of the world is drawn (RenderSystem.h).
-    const Color bg = RenderSystem::BackdropColor(cam);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ClearFrame(RenderSystem::BackdropColor(cam));
   } else if (cam) {
     DrawScene(*cam, sys, stats);
   } else {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ClearFrame(Color(0, 0, 0, 1));
   }
   EndFrame();
 }

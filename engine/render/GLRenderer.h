@@ -175,6 +175,8 @@ class GLRenderer : public RenderBackend {
   // GLSky.cpp. Clears the window's frame (to the sky's colour below the
   // horizon when that is one colour) and draws the sky.
   void ClearAndDrawSky(const Camera& cam, RenderStats& stats);
+  // Clears the window's frame, colour, depth and stencil, to `color`.
+  static void ClearFrame(const Color& color);
   // Draws the gradient sky, if the scene has one (the draw counts).
   bool DrawSky(const Mat4& viewProj);
   // GLEffects.cpp

@@ -20,6 +20,16 @@ bool FlatBelowHorizon(Material& sky, Color& horizon) {
 }
 }  // namespace
 
+// The window's frame has a stencil beside its depth (nothing draws with it).
+// Cleared together, a software rasteriser fills whole depth-stencil words;
+// the depth alone, it keeps each pixel's stencil bits, which cost some 3% of
+// a flight frame's rasterising.
+void GLRenderer::ClearFrame(const Color& color) {
+  glClearColor(color.r, color.g, color.b, 1.0f);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 void GLRenderer::ClearAndDrawSky(const Camera& cam, RenderStats& stats) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, std::max(gl::Context().width, 1), std::max(gl::Context().height, 1));
@@ -29,13 +39,7 @@ void GLRenderer::ClearAndDrawSky(const Camera& cam, RenderStats& stats) {
     Color flat;
     if (FlatBelowHorizon(*sky, flat)) bg = flat;
   }
-  glClearColor(bg.r, bg.g, bg.b, 1.0f);
-  // The window's frame has a stencil beside its depth (nothing draws with
-  // it). Cleared together, a software rasteriser fills whole depth-stencil
-  // words; the depth alone, it keeps each pixel's stencil bits, which cost
-  // some 3% of a flight frame's rasterising.
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  ClearFrame(bg);
   if (DrawSky(viewProj_)) ++stats.drawCalls;
 }
 

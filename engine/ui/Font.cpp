@@ -192,19 +192,18 @@ void Font::PrefetchFiles(const std::string& directory) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   (void)directory;
 #else
-  std::vector<std::string> files, paths;
+  std::vector<std::string> files;
+  std::unordered_map<std::string, std::string> names;  // full path -> the font's name
   for (const std::string& name : Resources::List(directory, kFileExtension)) {
     std::string path = directory.empty() ? name : directory + "/" + name;
     std::string full = Resources::FullPath(path, kFileExtension);
-    if (Prefetched().Has(full)) continue;
+    if (Prefetched().Has(full) || names.count(full)) continue;
+    names.emplace(full, std::move(path));
     files.push_back(std::move(full));
-    paths.push_back(std::move(path));
   }
   if (files.empty()) return;
   // One thread for them all (a game has a font or two). No thread to be
   // had: FromFile reads them itself.
-  std::unordered_map<std::string, std::string> names;
-  for (size_t i = 0; i < files.size(); ++i) names[files[i]] = paths[i];
   Prefetched().Start(std::move(files), [names = std::move(names)](const std::string& full, FontRead& r) {
     r.font = FromFile(full, names.at(full), &r.problems);
   });
